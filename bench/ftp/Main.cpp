@@ -1,9 +1,11 @@
 // A gallery (200 files of 50 to 500 KB) and one 200 MB file, stored on and
-// fetched back from pyftpdlib on loopback: through TFtpClient (passive, one
-// session), and through curl (one invocation per job, so one session too)
-// against the same server in the same run. Prints the times, the ratios for
-// the big file alone (where only throughput counts) and, last, the ratios of
-// ours to curl's over everything.
+// fetched back from pyftpdlib on loopback: through TFtpClient (passive, a
+// session of its own per job), and through curl (one invocation per job, so
+// one session too) against the same server in the same run. Prints the
+// times, the ratios for the big file alone (where only throughput counts)
+// and, last, the ratios of ours to curl's over everything. A round in which
+// curl gave up on a stalled transfer is timed again; when a transfer of ours
+// fails, or curl's keep failing, it says what failed and prints no figures.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/common/PairedTiming.h"
+#include "bench/common/GuardedRounds.h"
 #include "net/TFtpClient.h"
 #include "platform/loop/Messages.h"
 
@@ -28,11 +30,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The blocking wait opened for the download, which has no blocking form.
+// The blocking wait opened for the download and the quit, which have no
+// blocking form.
 class BenchClient : public TFtpClient {
 public:
     using TFtpClient::TFtpClient;
     bool Retrieve() { return Synchronize(&TCustomFtpCli::StartRetrieve); }
+    bool Quit() { return Synchronize(&TCustomFtpCli::StartQuit); }
 };
 
 struct Server {
@@ -83,7 +87,12 @@ void WriteRandom(const fs::path& file, std::size_t size, std::mt19937& generator
     std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
+// What failed, "" when the command succeeded.
+std::string Run(const std::string& command)
+{
+    int status = std::system(command.c_str());
+    return status == 0 ? "" : command + " ended with " + std::to_string(status);
+}
 
 }  // namespace
 
@@ -115,41 +124,36 @@ int main()
     }
     std::string url = "ftp://bench:bench@127.0.0.1:" + std::to_string(server.port) + "/";
 
-    BenchClient client(nullptr);
-    client.SetHostName("127.0.0.1");
-    client.SetPort(std::to_string(server.port));
-    client.SetUserName("bench");
-    client.SetPassWord("bench");
-    client.SetPassive(true);
-    client.SetTimeout(60);
-    if (!client.Connect() || !client.TypeSet()) {
-        std::printf("no session: %s\n", client.ErrorMessage().c_str());
-        kill(server.pid, SIGTERM);
-        return 1;
-    }
-    bool ok = true;
-    auto ourPut = [&](const std::vector<std::string>& files, const fs::path& folder) {
+    // A session per job, as curl has: no session waits idle while curl
+    // works, to be closed by the server's idle limit.
+    auto ourJob = [&](const std::vector<std::string>& files, const fs::path& folder, bool put) -> std::string {
+        BenchClient client(nullptr);
+        client.SetHostName("127.0.0.1");
+        client.SetPort(std::to_string(server.port));
+        client.SetUserName("bench");
+        client.SetPassWord("bench");
+        client.SetPassive(true);
+        client.SetTimeout(60);
+        if (!client.Connect() || !client.TypeSet())
+            return "no session: " + client.ErrorMessage();
         for (const std::string& name : files) {
-            client.SetLocalFileName((folder / name).string());
+            client.SetLocalFileName(((put ? folder : work / "back") / name).string());
             client.SetHostFileName(name);
-            ok = client.Put() && ok;
+            if (!(put ? client.Put() : client.Retrieve()))
+                return (put ? "put " : "get ") + name + ": " + client.ErrorMessage();
         }
-    };
-    auto ourGet = [&](const std::vector<std::string>& files) {
-        for (const std::string& name : files) {
-            client.SetLocalFileName((work / "back" / name).string());
-            client.SetHostFileName(name);
-            ok = client.Retrieve() && ok;
-        }
+        client.Quit();
+        return "";
     };
     // curl takes its jobs from a config file: one session for all of them.
+    // A transfer slower than 1 KB/s for 15 s is a stall it gives up on.
     auto config = [&](const std::string& file, const std::vector<std::string>& files, const fs::path& folder,
                       bool put) {
         std::ofstream out(work / file);
         for (const std::string& name : files)
             out << (put ? "upload-file" : "output") << " = \"" << ((put ? folder : work / "back") / name).string()
                 << "\"\nurl = \"" << url << name << "\"\n";
-        return "curl -s -S --ftp-pasv -K " + (work / file).string();
+        return "curl -s -S --ftp-pasv --speed-limit 1024 --speed-time 15 -K " + (work / file).string();
     };
     std::vector<std::string> big{"big.bin"};
     std::string curlGalleryPut = config("gput.cfg", names, work / "gallery", true);
@@ -157,12 +161,24 @@ int main()
     std::string curlBigPut = config("bput.cfg", big, work, true);
     std::string curlBigGet = config("bget.cfg", big, work, false);
 
-    auto [galleryPut, curlGalleryPutMs] = PairedMedianMs(
-        1, [&] { ourPut(names, work / "gallery"); }, [&] { ok = Run(curlGalleryPut) && ok; });
-    auto [galleryGet, curlGalleryGetMs] =
-        PairedMedianMs(1, [&] { ourGet(names); }, [&] { ok = Run(curlGalleryGet) && ok; });
-    auto [bigPut, curlBigPutMs] = PairedMedianMs(3, [&] { ourPut(big, work); }, [&] { ok = Run(curlBigPut) && ok; });
-    auto [bigGet, curlBigGetMs] = PairedMedianMs(3, [&] { ourGet(big); }, [&] { ok = Run(curlBigGet) && ok; });
+    std::string failure;
+    // The medians of one job, or zeros once a failure stands.
+    auto measure = [&](const char* job, int runs, const std::vector<std::string>& files, const fs::path& folder,
+                       bool put, const std::string& curl) -> std::pair<double, double> {
+        if (!failure.empty())
+            return {0, 0};
+        GuardedTimes result = GuardedPairedMedianMs(
+            runs, 3, [&] { return ourJob(files, folder, put); }, [&] { return Run(curl); });
+        if (!result.Times) {
+            failure = std::string(job) + ", " + result.Failure;
+            return {0, 0};
+        }
+        return *result.Times;
+    };
+    auto [galleryPut, curlGalleryPutMs] = measure("gallery put", 1, names, work / "gallery", true, curlGalleryPut);
+    auto [galleryGet, curlGalleryGetMs] = measure("gallery get", 1, names, work, false, curlGalleryGet);
+    auto [bigPut, curlBigPutMs] = measure("200 MB put", 3, big, work, true, curlBigPut);
+    auto [bigGet, curlBigGetMs] = measure("200 MB get", 3, big, work, false, curlBigGet);
     std::error_code error;
     bool same = fs::file_size(work / "back" / "big.bin", error) == (200u << 20);
 
@@ -171,8 +187,12 @@ int main()
     kill(server.pid, SIGTERM);
     waitpid(server.pid, nullptr, 0);
     fs::remove_all(work, error);
-    if (!ok || !same)
-        std::printf("a transfer failed\n");
+    if (failure.empty() && !same)
+        failure = "200 MB get: the file came back with another size";
+    if (!failure.empty()) {
+        std::printf("a transfer failed (%s): no figures\n", failure.c_str());
+        return 1;
+    }
     std::printf("gallery  TFtpClient put %6.0f ms, get %6.0f ms; curl put %6.0f ms, get %6.0f ms\n", galleryPut,
                 galleryGet, curlGalleryPutMs, curlGalleryGetMs);
     std::printf("200 MB   TFtpClient put %6.0f ms, get %6.0f ms; curl put %6.0f ms, get %6.0f ms\n", bigPut, bigGet,
@@ -180,5 +200,5 @@ int main()
     std::printf("200 MB alone: put/curl %.2f, get/curl %.2f\n", bigPut / curlBigPutMs, bigGet / curlBigGetMs);
     std::printf("ftp put/curl: %.2f\n", (galleryPut + bigPut) / (curlGalleryPutMs + curlBigPutMs));
     std::printf("ftp get/curl: %.2f\n", (galleryGet + bigGet) / (curlGalleryGetMs + curlBigGetMs));
-    return ok && same ? 0 : 1;
+    return 0;
 }
