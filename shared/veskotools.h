@@ -42,9 +42,12 @@ std::unique_ptr<TBitmap> RotateBitmapLeft(const TBitmap& source);
 // source gives a white target of the asked size; a negative size raises
 // EInvalidGraphicOperation.
 std::unique_ptr<TBitmap> ResizeBitmap(const TBitmap& source, int width, int height);
+// Whether a sample position stops growing once the next step would reach the
+// size (ResizeBitmap), or grows by one step per index to the end.
+enum class SampleWalk { StopsBelowSize, RunsOn };
 // The source index that ResizeBitmap samples for each target index along one
-// axis; ascending.
-std::vector<int> ResizeSamples(int sourceSize, int targetSize);
+// axis; ascending. A sample rounded up to the size is taken as size - 1.
+std::vector<int> ResizeSamples(int sourceSize, int targetSize, SampleWalk walk = SampleWalk::StopsBelowSize);
 
 // Both bitmaps 24-bit (pf24bit or pfDevice), else EInvalidGraphicOperation.
 // Writes table[source byte] into the target's bytes of the routine's channel

@@ -144,14 +144,14 @@ TBitmap& Shift(TBitmap& target, const TBitmap& source, int rowCount, int pixelsP
 
 // The position is accumulated by repeated addition, as the samples were always
 // taken: a multiplied position can round to a different pixel.
-std::vector<int> ResizeSamples(int sourceSize, int targetSize)
+std::vector<int> ResizeSamples(int sourceSize, int targetSize, SampleWalk walk)
 {
     std::vector<int> samples(static_cast<std::size_t>(targetSize));
     const double step = static_cast<double>(sourceSize) / targetSize;
     double position = step;
     for (int& sample : samples) {
         sample = std::min(RoundHalfEven(position), sourceSize - 1);
-        if (sourceSize > position + step) {
+        if (walk == SampleWalk::RunsOn || sourceSize > position + step) {
             position += step;
         }
     }

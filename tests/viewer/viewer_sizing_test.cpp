@@ -103,4 +103,30 @@ TEST(MiniImage, SamplesOneStepInAndClampsAtTheEdge)
     EXPECT_TRUE(getMiniImage(TBitmap(), 90, 90)->Empty());
 }
 
+// Positions are summed step by step, as ResizeBitmap sums them: a multiplied
+// position rounds the other way where the sum lands just off a half.
+TEST(MiniImage, SamplesWhereTheSummedStepsLandAndRunToTheEdge)
+{
+    const auto code = [](int i) { return RGB(static_cast<std::uint8_t>(i & 0xFF), static_cast<std::uint8_t>(i >> 8), 0); };
+    const auto decode = [](TColor c) { return static_cast<int>(GetRValue(c)) | static_cast<int>(GetGValue(c)) << 8; };
+    TBitmap row;
+    TBitmap column;
+    row.SetPixelFormat(pf24bit);
+    column.SetPixelFormat(pf24bit);
+    row.SetSize(1005, 1);
+    column.SetSize(1, 1005);
+    for (int i = 0; i < 1005; ++i) {
+        row.SetPixel(i, 0, code(i));
+        column.SetPixel(0, i, code(i));
+    }
+    const auto across = getMiniImage(row, 90, 1);
+    const auto down = getMiniImage(column, 1, 90);
+    const std::pair<int, int> sampled[] = {{0, 11},   {8, 101},  {32, 369}, {44, 503},  {62, 703},
+                                           {74, 837}, {86, 971}, {89, 1004}};
+    for (const auto& [target, source] : sampled) {
+        EXPECT_EQ(decode(across->Pixel(target, 0)), source) << "column " << target;
+        EXPECT_EQ(decode(down->Pixel(0, target)), source) << "row " << target;
+    }
+}
+
 }  // namespace
