@@ -680,20 +680,35 @@ void THttpCli::ReadHeaderLine(std::string_view line)
         FireHeaderEnd();
         FReceiveLen = 0;
         CloseConnection();
-    } else if (FChunked) {
+    } else if (FChunked && !CarriesNoBody()) {
         // The body would arrive framed; it is refused rather than handed on
         // as if it were the document.
         Fail("chunked transfer is not supported", 0);
         FireHeaderEnd();
         FReceiveLen = 0;
         CloseConnection();
+    } else if (FContentLength != 0 && CarriesNoBody()) {
+        // Its length tells of the document, not of bytes to come; what
+        // follows on the connection is no part of this reply.
+        FReceiveLen = 0;
+        EnterBody(nullptr);
+        MarkReady();
+        if (FConnected)
+            CloseConnection();
     } else if (FContentLength != 0) {
         EnterBody(nullptr);
     } else {
         FireHeaderEnd();
+        FReceiveLen = 0;
         MarkReady();
         CloseConnection();
     }
+}
+
+bool THttpCli::CarriesNoBody() const
+{
+    return FRequestType == httpHEAD || (FStatusCode >= 100 && FStatusCode < 200) || FStatusCode == 204 ||
+           FStatusCode == 304;
 }
 
 void THttpCli::EnterBody(const std::string* firstLine)
@@ -869,10 +884,8 @@ void THttpCli::HandleSocketClosed(WORD error)
 
 bool THttpCli::BodyCutShort() const
 {
-    // A HEAD reply announces a body it never sends; one of 400 or more is
-    // closed on purpose after its header.
-    return FState == httpWaitingBody && FRequestType != httpHEAD && FStatusCode < 400 && FContentLength >= 0 &&
-           FDocBytes < FContentLength;
+    // A reply of 400 or more is closed on purpose after its header.
+    return FState == httpWaitingBody && FStatusCode < 400 && FContentLength >= 0 && FDocBytes < FContentLength;
 }
 
 void THttpCli::MarkReady()

@@ -20,7 +20,8 @@
 //   "Timeout".
 // - Chunked replies are refused: 404 "chunked transfer is not supported".
 // - A body that ends before its announced Content-Length is a failure
-//   (404 "body cut short: ..."), not a document.
+//   (404 "body cut short: ..."), not a document. A reply to HEAD, and one of
+//   status 1xx, 204 or 304, has no body: it ends with its header.
 // - A URL holding CR or LF is refused before anything is sent; a reply
 //   header over MaxReplyHeader bytes ends the request as a failure.
 
@@ -210,6 +211,9 @@ protected:
     virtual void MarkReady();
     // The connection ended before the announced body was all there.
     bool BodyCutShort() const;
+    // A reply to HEAD, or one whose status has no body (1xx, 204, 304): it
+    // ends with its header, whatever its length says.
+    bool CarriesNoBody() const;
     virtual void DeriveDocName();
     virtual void AllocateWindow();
     virtual void DeallocateWindow();

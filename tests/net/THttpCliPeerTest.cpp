@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "NetTestSupport.h"
+#include "platform/core/DateTime.h"
 #include "tests/support/TempFolder.h"
 
 using namespace nettest;
@@ -38,12 +39,12 @@ protected:
         Http->NoDataTimeout = 5000;
         Http->OnRequestDone = [this](TObject*, THttpRequest, WORD error) { Errors.push_back(error); };
     }
-    void Get(const std::string& url)
+    void Get(const std::string& url, THttpRequest kind = httpGET)
     {
         Body.Clear();
         Errors.clear();
         Http->URL = url;
-        Http->Get();
+        Http->RunRequest(kind);
         ASSERT_TRUE(PumpUntil([&] { return !Errors.empty(); }, 8000));
     }
     // A server process whose port comes on its first line of output.
@@ -91,6 +92,20 @@ TEST_F(HttpPeerTest, PythonFileServer)
     EXPECT_EQ(Http->StatusCode(), 200);
     EXPECT_EQ(Http->ContentLength(), 24);
     EXPECT_EQ(Body.Bytes(), "<version>3.3.1</version>");
+
+    // Asked only for a newer file, or only for the header, the server sends
+    // no body.
+    Http->ModifiedSince = EncodeDate(2100, 1, 1);
+    Get(base + "/version_vx.html");
+    EXPECT_EQ(Http->StatusCode(), 304);
+    EXPECT_EQ(Http->ReasonPhrase(), "Not Modified");
+    EXPECT_EQ(Http->RcvdCount(), 0);
+    Http->ModifiedSince = 0;
+    Get(base + "/version_vx.html", httpHEAD);
+    EXPECT_EQ(Http->StatusCode(), 200);
+    EXPECT_EQ(Http->ContentLength(), 24);
+    EXPECT_EQ(Http->RcvdCount(), 0);
+    EXPECT_EQ(Errors, (std::vector<WORD>{0}));
 
     // A folder without its final "/" is relocated to "/dir/".
     std::vector<std::string> locations;
@@ -148,6 +163,12 @@ TEST_F(HttpPeerTest, PythonScriptedReplies)
 
         Get(base + "/binary");
         EXPECT_EQ(Body.Bytes(), BinaryBody());
+
+        Get(base + "/notmodified");
+        EXPECT_EQ(Http->StatusCode(), 304);
+        EXPECT_EQ(Http->ReasonPhrase(), "Not Modified");
+        EXPECT_EQ(Http->ContentLength(), 24);
+        EXPECT_EQ(Http->RcvdCount(), 0);
 
         if (!http11) {
             Get(base + "/nolength");

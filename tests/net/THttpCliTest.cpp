@@ -439,6 +439,75 @@ TEST_F(HttpCliTest, ABodyShorterThanItsLengthIsAFailure)
     }
 }
 
+// A reply without a body by its status, or to HEAD, ends with its header,
+// whatever its length announces; bytes behind the header are not a body, and
+// the next request starts on a connection of its own.
+TEST_F(HttpCliTest, AReplyWithoutABodyEndsWithItsHeader)
+{
+    struct Case {
+        std::string Name, Reply;
+        THttpRequest Kind;
+        bool Kept;  // the server holds the connection after the reply
+        int Status;
+        std::string Reason;
+        int Length, Rcvd;
+        std::vector<std::string> Log;
+    };
+    const std::string part(100, 'p');
+    const std::vector<Case> cases = {
+        {"304 with a length", Reply("HTTP/1.0 304 Not Modified\r\nContent-Length: 1234"), httpGET, false, 304,
+         "Not Modified", 1234, 0, {"headerend", "done 1 0"}},
+        {"204 with a length", Reply("HTTP/1.0 204 No Content\r\nContent-Length: 10"), httpGET, false, 204,
+         "No Content", 10, 0, {"headerend", "done 1 0"}},
+        {"304 on a kept connection", Reply("HTTP/1.1 304 Not Modified\r\nETag: \"v1\""), httpGET, true, 304,
+         "Not Modified", -1, 0, {"headerend", "done 1 0"}},
+        {"1xx and a final reply behind it",
+         Reply("HTTP/1.1 100 Continue") + Reply("HTTP/1.1 200 OK\r\nContent-Length: 4", "body"), httpGET, false, 100,
+         "Continue", -1, 0, {"headerend", "done 1 0"}},
+        {"304 and stray bytes", Reply("HTTP/1.0 304 Not Modified", "stray"), httpGET, false, 304, "Not Modified", -1,
+         0, {"headerend", "done 1 0"}},
+        {"length 0 and stray lines", Reply("HTTP/1.0 200 OK\r\nContent-Length: 0", "HTTP/1.0 500 Oops\r\n\r\n"),
+         httpGET, false, 200, "OK", 0, 0, {"headerend", "done 1 0"}},
+        {"HEAD on a kept connection", Reply("HTTP/1.1 200 OK\r\nContent-Length: 1234"), httpHEAD, true, 200, "OK",
+         1234, 0, {"headerend", "done 3 0"}},
+        {"HEAD of a chunked document", Reply("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked"), httpHEAD, false,
+         200, "OK", -1, 0, {"headerend", "done 3 0"}},
+        {"200 cut short", Reply("HTTP/1.0 200 OK\r\nContent-Length: 1000", part), httpGET, false, 404,
+         "body cut short: 100 of 1000 bytes received", 1000, 100, {"headerend", "docbegin", "done 1 0"}},
+    };
+    Http->OnHeaderEnd = [this](TObject*) { Log.push_back("headerend"); };
+    Http->OnDocBegin = [this](TObject*) { Log.push_back("docbegin"); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FakeHttpServer server([&](int index, const std::string&) {
+            return index == 0 ? c.Reply : Reply("HTTP/1.0 200 OK\r\nContent-Length: 4", "next");
+        });
+        server.HoldAfterReply = c.Kept;
+        Log.clear();
+        Body.Clear();
+        Http->URL = server.Url("/");
+        const auto start = std::chrono::steady_clock::now();
+        Http->RunRequest(c.Kind);
+        ASSERT_TRUE(PumpUntil([&] { return Done() > 0; }));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "waited for a body";
+        PumpFor(30);
+        EXPECT_EQ(Http->StatusCode(), c.Status);
+        EXPECT_EQ(Http->ReasonPhrase(), c.Reason);
+        EXPECT_EQ(Http->ContentLength(), c.Length);
+        EXPECT_EQ(Http->RcvdCount(), c.Rcvd);
+        EXPECT_EQ(Body.Bytes(), part.substr(0, static_cast<std::size_t>(c.Rcvd)));
+        EXPECT_EQ(Log, c.Log);
+
+        Log.clear();
+        Body.Clear();
+        Get(server.Url("/"));
+        EXPECT_EQ(Http->StatusCode(), 200);
+        EXPECT_EQ(Body.Bytes(), "next");
+        EXPECT_EQ(Log, (std::vector<std::string>{"headerend", "docbegin", "docend", "done 1 0"}));
+        EXPECT_EQ(server.Requests().size(), 2u);
+    }
+}
+
 TEST_F(HttpCliTest, ALineBreakInAUrlIsRefusedBeforeAnythingIsSent)
 {
     FakeHttpServer server([](int, const std::string& request) -> std::string {

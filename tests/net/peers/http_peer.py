@@ -2,9 +2,9 @@
 """An HTTP server on 127.0.0.1 for the HTTP client tests, with the replies
 python's own file server does not give: Basic authorisation, relocations
 (absolute with a port, a loop, to https), an empty body, a body with NUL
-bytes, replies without a length, HTTP/1.1 replies, and a path that is
-accepted and never answered. Prints its port on the first line; ends when
-stdin closes or after 60 s.
+bytes, a 304 that tells a length, replies without a length, HTTP/1.1
+replies, and a path that is accepted and never answered. Prints its port on
+the first line; ends when stdin closes or after 60 s.
 """
 import base64
 import http.server
@@ -52,6 +52,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(200, b"")
         elif path == "/binary":
             self.reply(200, BINARY, [("Content-Type", "application/octet-stream")])
+        elif path == "/notmodified":
+            # Some servers tell the length of the unchanged document.
+            self.reply(304, headers=[("Content-Length", "24")], length=False)
         elif path == "/nolength":
             self.reply(200, b"no length given", length=False)
         elif path == "/silent":
