@@ -49,6 +49,11 @@ TUploadPlan PlanUpload(const std::vector<std::string>& listed, const std::vector
     return plan;
 }
 
+bool EveryFileLeftOut(const TUploadPlan& plan)
+{
+    return plan.Names.empty() && !(plan.Refused.empty() && plan.Unrepresentable.empty());
+}
+
 std::string RefusedFilesMessage(const TUploadPlan& plan)
 {
     std::string text;
@@ -69,7 +74,7 @@ std::string RefusedFilesMessage(const TUploadPlan& plan)
             part += "\r\n" + name;
         paragraph(part);
     }
-    if (plan.Names.empty())
+    if (EveryFileLeftOut(plan))
         paragraph("There is no gallery file to send in this folder; nothing was sent.");
     return text;
 }

@@ -33,6 +33,10 @@ struct TUploadPlan {
 };
 // `unrepresentable`: the names the folder listing could not give.
 TUploadPlan PlanUpload(const std::vector<std::string>& listed, const std::vector<std::string>& unrepresentable = {});
-// The one message naming every left-out file, which also says so when no file
-// is left to send; empty when every file goes.
+// Files were found and every one was left out. Such an upload does not start,
+// as its finish would tell a gallery that did not go as sent; a folder without
+// gallery files is sent as one (log-in, folder, finish).
+bool EveryFileLeftOut(const TUploadPlan& plan);
+// The one message naming every left-out file, which also says when nothing is
+// sent for it; empty when every file goes.
 std::string RefusedFilesMessage(const TUploadPlan& plan);

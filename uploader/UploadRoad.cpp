@@ -32,11 +32,9 @@ void TForm1::Button2Click(TObject*)
         return;
     }
     const std::string argument = ParamCount() >= 1 ? ParamStr(1) : std::string();
-    if (argument.empty()) {
-        ShowMessage("No gallery folder given. Start the upload with Publish in the gallery program.");
-        return;
-    }
-    const std::string folder = GalleryFolderFromArgument(argument);
+    const std::string gallery = GalleryFolderFromArgument(argument);
+    // Without a folder the list stays on the one current at the start.
+    const std::string folder = argument.empty() ? FileListBox1->Directory() : gallery;
     if (!DirectoryExists(folder)) {
         ShowMessage("No gallery found");
         return;
@@ -48,15 +46,17 @@ void TForm1::Button2Click(TObject*)
         return;
     }
     FGalleryFolder = folder;
-    FileListBox1->SetDirectory(folder);
-    Label3->SetCaption(folder);
+    if (argument.empty())
+        FileListBox1->Update();  // files may have come since the start
+    else
+        FileListBox1->SetDirectory(folder);
+    Label3->SetCaption(gallery);
     TUploadPlan plan = PlanUpload(WithServerRules(folder, FileListBox1->Items().Items()),
                                   FileListBox1->Unrepresentable());
     const std::string refused = RefusedFilesMessage(plan);
     if (!refused.empty())
         ShowMessage(refused);
-    // With nothing to send there is nothing to connect for, and no finish to tell.
-    if (plan.Names.empty())
+    if (EveryFileLeftOut(plan))
         return;
     FUploadNames = std::move(plan.Names);
     const int count = static_cast<int>(FUploadNames.size());

@@ -2,7 +2,8 @@
 
 // The uploader's main window: the account choice, the gallery folder's name
 // on the server, the transfer mode, and the upload of the gallery folder
-// (the start argument) with its FTP client.
+// (the start argument; without one, the folder current at the start) with
+// its FTP client.
 //
 // The upload is a chain of steps: 1 log-in, 2 TYPE I, 3 MKD of the gallery
 // folder, 4 .. N + 3 one STOR per file, N + 4 the finish. Each step starts

@@ -170,17 +170,21 @@ TEST(UploadPlan, OneMessageNamesEveryLeftOutFileAndSaysWhenNothingGoes)
         const char* name;
         TUploadPlan plan;
         std::string message;
+        bool stops;  // the upload does not start
     } cases[] = {
-        {"line breaks alone, as before", PlanUpload({"a.jpg", "x\ny.jpg"}), lineBreak},
-        {"unrepresentable names beside the rest", PlanUpload({"a.jpg"}, unrepresentable), letters},
+        {"line breaks alone, as before", PlanUpload({"a.jpg", "x\ny.jpg"}), lineBreak, false},
+        {"unrepresentable names beside the rest", PlanUpload({"a.jpg"}, unrepresentable), letters, false},
         {"both kinds in one message", PlanUpload({"a.jpg", "x\ny.jpg"}, unrepresentable),
-         lineBreak + "\r\n\r\n" + letters},
-        {"nothing left", PlanUpload({}, unrepresentable), letters + "\r\n\r\n" + nothing},
-        {"an empty folder", PlanUpload({}), nothing},
+         lineBreak + "\r\n\r\n" + letters, false},
+        {"nothing left", PlanUpload({}, unrepresentable), letters + "\r\n\r\n" + nothing, true},
+        {"nothing left for a line break", PlanUpload({"x\ny.jpg"}), lineBreak + "\r\n\r\n" + nothing, true},
+        // Nothing was left out: an empty gallery is sent as one.
+        {"an empty folder", PlanUpload({}), "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(RefusedFilesMessage(c.plan), c.message);
+        EXPECT_EQ(EveryFileLeftOut(c.plan), c.stops);
     }
 }
 

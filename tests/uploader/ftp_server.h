@@ -1,7 +1,8 @@
 #pragma once
 
 // The pyftpdlib server of ftp_server.py on 127.0.0.1, in a folder of its own,
-// started and stopped by the test; every wait is bounded.
+// started and stopped by the test; every wait is bounded. It keeps the
+// command lines it received for the test to read.
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,7 +26,13 @@ public:
     TFtpServer() = default;
     TFtpServer(const TFtpServer&) = delete;
     TFtpServer& operator=(const TFtpServer&) = delete;
-    ~TFtpServer() { Stop(); }
+    ~TFtpServer()
+    {
+        Stop();
+        // The log lies beside the served folder, which may not be the test's own.
+        if (!FCommandLog.empty())
+            DeleteFile(FCommandLog);
+    }
 
     static bool Available() { return FileExists("/usr/bin/python3") && std::system("/usr/bin/python3 -c 'import pyftpdlib' 2>/dev/null") == 0; }
 
@@ -33,8 +41,10 @@ public:
     {
         const std::string portFile = root + ".port";
         DeleteFile(portFile);
+        FCommandLog = root + ".commands";
+        DeleteFile(FCommandLog);
         std::vector<std::string> args{"/usr/bin/python3", GALLERY_SOURCE_DIR "/tests/uploader/ftp_server.py",
-                                      "--root", root, "--port-file", portFile};
+                                      "--root", root, "--port-file", portFile, "--command-log", FCommandLog};
         args.insert(args.end(), options.begin(), options.end());
         FPid = fork();
         if (FPid == 0) {
@@ -68,10 +78,19 @@ public:
         }
     }
     const std::string& Port() const { return FPort; }
+    // Every command line so far, with its argument, in the order received.
+    std::vector<std::string> Commands() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream log(FileExists(FCommandLog) ? ReadFileBytes(FCommandLog) : std::string());
+        for (std::string line; std::getline(log, line);) lines.push_back(line);
+        return lines;
+    }
 
 private:
     pid_t FPid = 0;
     std::string FPort;
+    std::string FCommandLog;
 };
 
 }  // namespace sendarotest

@@ -3,6 +3,7 @@
 # rights on a folder, the chosen port written to a file once it listens.
 #   --quota N      the stored bytes of all files together may not exceed N
 #   --die-after N  the server process ends while the N-th STOR is running
+#   --command-log F  every command line received is appended to F
 import argparse
 import errno
 import os
@@ -21,6 +22,7 @@ parser.add_argument("--user", default="anna")
 parser.add_argument("--password", default="secret")
 parser.add_argument("--quota", type=int, default=-1)
 parser.add_argument("--die-after", type=int, default=-1)
+parser.add_argument("--command-log")
 args = parser.parse_args()
 
 stored = {"bytes": 0, "stors": 0}
@@ -61,6 +63,12 @@ class DTP(DTPHandler):
 class Handler(FTPHandler):
     abstracted_fs = QuotaFS
     dtp_handler = DTP
+
+    def pre_process_command(self, line, cmd, arg):
+        if args.command_log:
+            with open(args.command_log, "a") as f:
+                f.write((cmd + " " + arg if arg else cmd) + "\n")
+        return super().pre_process_command(line, cmd, arg)
 
     def ftp_STOR(self, file, mode="w"):
         stored["stors"] += 1

@@ -163,7 +163,9 @@ TEST_F(SendaroTest, NoChoiceInTheChooserLeavesNothingToReplace)
 TEST_F(SendaroTest, TheAccountBoxAndTheAccountListStayInStep)
 {
     WriteAccountLines(ProgramDir + "kto.dat", {ScrambledAccountLine(Home), ScrambledAccountLine(Work)});
+    // A gallery whose only file cannot be sent: the upload stops before it connects.
     testsupport::TempFolder gallery;
+    WriteFileBytes(gallery.Path() + "bad\nname.jpg", "x");
     const struct {
         const char* name;
         std::function<void()> end;
@@ -183,7 +185,6 @@ TEST_F(SendaroTest, TheAccountBoxAndTheAccountListStayInStep)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // A gallery with nothing to send: the upload stops before it connects.
         Start({gallery.Path()});
         UploaderWindow->ComboBox1->SelectAsUser(1);
         UploaderWindow->Bearbeiten1->Click();
@@ -261,12 +262,6 @@ TEST_F(SendaroTest, SendingNeedsAnAccountAndAGalleryFolder)
     Start();
     Script.AnswerMessage(IDOK, "no account selected");
     UploaderWindow->Button2->Click();
-    // Started without a folder it says so and connects nowhere.
-    UploaderWindow->ComboBox1->SelectAsUser(0);
-    Script.AnswerMessage(IDOK, "No gallery folder given");
-    UploaderWindow->Button2->Click();
-    EXPECT_FALSE(ProtocolWindow->Visible());
-    EXPECT_FALSE(UploaderWindow->FtpClient1->Connected());
     Start({Folder.Path() + "no*such*gallery/"});
     UploaderWindow->ComboBox1->SelectAsUser(0);
     Script.AnswerMessage(IDOK, "No gallery found");

@@ -55,10 +55,14 @@ protected:
     // The windows started by Publish: the folder with its blanks as "*".
     void StartWith(const TAccount& account)
     {
-        WriteAccountLines(ProgramDir + "kto.dat", {ScrambledAccountLine(account)});
         std::string argument = Gallery;
         ReplaceText(" ", "*", argument, 1);
-        Start({argument});
+        StartWith(account, {argument});
+    }
+    void StartWith(const TAccount& account, const std::vector<std::string>& arguments)
+    {
+        WriteAccountLines(ProgramDir + "kto.dat", {ScrambledAccountLine(account)});
+        Start(arguments);
         UploaderWindow->ComboBox1->SelectAsUser(0);
         (GetParam() ? UploaderWindow->RadioButton2 : UploaderWindow->RadioButton1)->SetChecked(true);
     }
@@ -176,27 +180,87 @@ TEST_P(UploadRoad, TheServerRulesOfAPhpGalleryGoWithIt)
     EXPECT_EQ(UploaderWindow->ProgressBar1->Max(), 3 + 4);
 }
 
-TEST_P(UploadRoad, AGalleryWithNothingToSendSaysSoAndConnectsNowhere)
+TEST_P(UploadRoad, StartedWithoutAFolderItSendsTheFolderCurrentAtItsStart)
 {
     Serve();
-    // The only gallery file's name is Cyrillic, made as another program makes it.
+    Put("start.html", "<html>start</html>\r\n");
+    Put("th_0.jpg", Bytes(20000, 1));
+    Put("notes.txt", "no");
+    std::filesystem::current_path(Gallery);
+    StartWith(Account(), {});
+    // A folder made current later is not the one the program was started in.
+    const std::string elsewhere = Folder.Path() + "elsewhere/";
+    ASSERT_TRUE(CreateDir(elsewhere));
+    WriteFileBytes(elsewhere + "other.jpg", "no");
+    std::filesystem::current_path(elsewhere);
+    Script.AnswerMessage(IDOK, FinishMessage);
+    Send();
+    EXPECT_EQ(Script.Pending(), 0u);
+    EXPECT_TRUE(Windows->Terminated());
+    EXPECT_EQ(UploaderWindow->Label3->Caption(), "");
+    EXPECT_EQ(testsupport::FolderTree(ServerRoot + "/mygallery"),
+              (std::map<std::string, std::string>{{"start.html", "<html>start</html>\r\n"},
+                                                  {"th_0.jpg", Bytes(20000, 1)}}));
+}
+
+TEST_P(UploadRoad, AGalleryWithoutItsFilesLogsInMakesTheFolderAndFinishes)
+{
+    Serve();
+    // Neither a file of another kind nor a subfolder's file is a gallery file.
+    Put("notes.txt", "no");
+    ASSERT_TRUE(CreateDir(Gallery + "sub"));
+    WriteFileBytes(Gallery + "sub/inner.jpg", "no");
+    StartWith(Account());
+    Script.AnswerMessage(IDOK, FinishMessage);
+    Send();
+    EXPECT_EQ(Script.Pending(), 0u);
+    EXPECT_TRUE(Windows->Terminated());
+    std::vector<std::string> expected = Concat(AccountLines(), LogIn);
+    expected = Concat(expected, {"Executing Requested Command", "Antwort 22 Done.", "Status = 257", "Kein Fehler",
+                                 "Directory is \"/mygallery\"", "\xDC" "bertragung beendet!"});
+    EXPECT_EQ(ProtocolLines(), expected);
+    // The finish closes the connection without a word.
+    EXPECT_EQ(Server.Commands(), (std::vector<std::string>{"USER anna", "PASS secret", "TYPE I", "MKD /mygallery"}));
+    EXPECT_TRUE(DirectoryExists(ServerRoot + "/mygallery"));
+    EXPECT_TRUE(testsupport::FolderTree(ServerRoot + "/mygallery").empty());
+    EXPECT_EQ(UploaderWindow->ProgressBar1->Max(), 4);
+    EXPECT_EQ(UploaderWindow->ProgressBar1->Position(), 4);
+}
+
+// A finish after leaving out every file would tell a failed upload as done.
+TEST_P(UploadRoad, AGalleryWhoseEveryFileIsLeftOutSaysSoAndConnectsNowhere)
+{
+    Serve();
+    // The Cyrillic name made as another program makes it.
     const std::string cyrillic = "\xD0\x9C\xD0\xB8\xD1\x80.jpg";
-    for (const std::string& files : {std::string(), cyrillic}) {
-        SCOPED_TRACE(files.empty() ? "an empty folder" : "one unrepresentable name");
-        if (!files.empty()) {
-            ASSERT_EQ(::close(::creat((Gallery + files).c_str(), 0644)), 0);
-        }
-        StartWith(Account());
+    const struct {
+        const char* name;
+        std::vector<std::string> files;
+        const char* told;
+    } cases[] = {
+        {"one unrepresentable name", {cyrillic}, "\\xD0\\x9C\\xD0\\xB8\\xD1\\x80.jpg"},
+        {"one name with a line break", {"bad\nname.jpg"}, "bad<LF>name.jpg"},
+        {"both kinds", {cyrillic, "x\ry.html"}, "x<CR>y.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string gallery = Folder.Path() + c.name + "/";
+        ASSERT_TRUE(CreateDir(gallery));
+        for (const std::string& file : c.files)
+            ASSERT_EQ(::close(::creat((gallery + file).c_str(), 0644)), 0);
+        std::string argument = gallery;
+        ReplaceText(" ", "*", argument, 1);
+        StartWith(Account(), {argument});
         Script.AnswerMessage(IDOK, "nothing was sent");
         Send();
         ASSERT_EQ(Script.Pending(), 0u);
-        const std::string told = Script.Asked().back().Text;
-        EXPECT_EQ(told.find("\\xD0\\x9C\\xD0\\xB8\\xD1\\x80.jpg") != std::string::npos, !files.empty()) << told;
+        EXPECT_NE(Script.Asked().back().Text.find(c.told), std::string::npos) << Script.Asked().back().Text;
         EXPECT_TRUE(ProtocolLines().empty());
         EXPECT_FALSE(Windows->Terminated());
         EXPECT_TRUE(UploaderWindow->Button2->Enabled());
-        EXPECT_FALSE(DirectoryExists(ServerRoot + "/mygallery"));
     }
+    EXPECT_TRUE(Server.Commands().empty());
+    EXPECT_FALSE(DirectoryExists(ServerRoot + "/mygallery"));
 }
 
 TEST_P(UploadRoad, UnrepresentableNamesAreToldAndTheRestGo)
