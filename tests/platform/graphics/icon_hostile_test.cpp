@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "icon_fixtures.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TStream.h"
+#include "platform/graphics/TCanvas.h"
 
 namespace {
 
@@ -108,5 +111,34 @@ TEST_P(IconHostile, RaisesInvalidGraphicSayingWhy)
 
 INSTANTIATE_TEST_SUITE_P(Files, IconHostile, ::testing::ValuesIn(HostileCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever the fuzzer once found stays a case here: it must load or be
+// refused, and what loads draws and loads again as the fuzzer has it.
+TEST(IconHostileFiles, FuzzFindingsEndCleanly)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(GALLERY_SOURCE_DIR) / "tests/data/ico/fuzz";
+    if (!fs::exists(folder) || fs::is_empty(folder)) GTEST_SKIP() << "no fuzz findings kept";
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        TIcon icon;
+        try {
+            icon.LoadFromBytes(bytes);
+        } catch (const EInvalidGraphic&) {
+            EXPECT_TRUE(icon.Empty());
+            continue;
+        }
+        for (const TRect rect : {TRect{0, 0, 48, 40}, TRect{47, 39, -1, -1}}) {
+            TBitmap target(48, 40, pf24bit);
+            EXPECT_NO_THROW(icon.Draw(target.Canvas(), rect));
+        }
+        TIcon again;
+        again.LoadFromBytes(bytes);
+        EXPECT_EQ(again.Width(), icon.Width());
+        EXPECT_EQ(again.Height(), icon.Height());
+    }
+}
 
 }  // namespace
