@@ -2,7 +2,7 @@
 #   make run    install what is missing, build, start the builder
 #   make test   install what is missing, build (release and sanitizer), run ctest
 #   make bench  release build, then every benchmark of bench/
-#   make fuzz   the GIF reader under libFuzzer for FUZZ_SECONDS (on demand, not in CI)
+#   make fuzz   the GIF reader, then the icon reader, under libFuzzer for FUZZ_SECONDS each (on demand, not in CI)
 #   make tsan   the thread tests (animation painters, threads) under ThreadSanitizer (on demand, not in CI)
 
 PACKAGES := g++ cmake ninja-build pkg-config libjpeg62-turbo-dev libjpeg-turbo-progs \
@@ -11,13 +11,14 @@ PACKAGES := g++ cmake ninja-build pkg-config libjpeg62-turbo-dev libjpeg-turbo-p
             libfltk1.3-dev xvfb xauth xdotool x11-apps libpng-dev libgif-dev giflib-tools gifsicle netbase microsocks dante-server \
             qpdf poppler-utils mupdf-tools fonts-urw-base35 php-cli iproute2 nginx-light python3-pyftpdlib vsftpd
 BENCH_PACKAGES := img2pdf libvips-tools lftp
+FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 ASAN := build/asan
 CMAKE_FLAGS := -G Ninja -Wno-dev
 
-.PHONY: all deps bench-deps configure build build-asan run test test-release test-asan bench fuzz tsan clean
+.PHONY: all deps bench-deps fuzz-deps configure build build-asan run test test-release test-asan bench fuzz tsan clean
 
 all: build
 
@@ -27,6 +28,9 @@ deps:
 
 bench-deps:
 	@./tools/ensure-packages $(PACKAGES) $(BENCH_PACKAGES)
+
+fuzz-deps:
+	@./tools/ensure-packages $(PACKAGES) $(FUZZ_PACKAGES)
 
 $(RELEASE)/build.ninja:
 	cmake -S . -B $(RELEASE) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release
@@ -66,13 +70,21 @@ $(FUZZ)/build.ninja:
 	  -DGALLERY_TESTS=OFF -DGALLERY_FUZZ=ON -DCMAKE_CXX_FLAGS="$(FUZZ_SANITIZE)" -DCMAKE_C_FLAGS="$(FUZZ_SANITIZE)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 
-# Crashes land in tests/data/gif/fuzz, where the tests load them again.
-fuzz: deps $(FUZZ)/build.ninja
-	cmake --build $(FUZZ) --target fuzz_gif_reader
-	mkdir -p $(FUZZ)/corpus tests/data/gif/fuzz
+# The GIF reader, then the icon reader, each for FUZZ_SECONDS; the icon
+# reader runs even when the GIF reader stopped at a finding, and the target
+# fails if either did. Findings land in tests/data/gif/fuzz and
+# tests/data/ico/fuzz, where the tests load them again.
+fuzz: fuzz-deps $(FUZZ)/build.ninja
+	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_gif_reader fuzz_ico_reader
+	mkdir -p $(FUZZ)/corpus $(FUZZ)/corpus-ico tests/data/gif/fuzz tests/data/ico/fuzz
 	cp ../shared/testdata/gif-suite/*.gif $(FUZZ)/corpus/ 2>/dev/null || true
+	cp fuzz/seeds/ico/*.ico $(FUZZ)/corpus-ico/
+	status=0; \
 	$(FUZZ)/fuzz/fuzz_gif_reader -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
-	  -artifact_prefix=tests/data/gif/fuzz/ $(FUZZ)/corpus tests/data/gif/fuzz
+	  -artifact_prefix=tests/data/gif/fuzz/ $(FUZZ)/corpus tests/data/gif/fuzz || status=1; \
+	$(FUZZ)/fuzz/fuzz_ico_reader -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	  -artifact_prefix=tests/data/ico/fuzz/ $(FUZZ)/corpus-ico tests/data/ico/fuzz || status=1; \
+	exit $$status
 
 TSAN := build/tsan
 TSAN_TESTS ?= GifPainter|TThreadTest|CrossThreadTest|WorkerPool|ParallelBuildTest|GalleryIdentityTest|OneWorkerAndEight|PlennixPictures

@@ -53,6 +53,10 @@ public:
     }
     std::int32_t I32(std::size_t offset) const { return static_cast<std::int32_t>(U32(offset)); }
     const std::uint8_t* At(std::size_t offset) const { return FBytes.data() + offset; }
+    std::span<const std::uint8_t> Span(std::size_t offset, std::size_t count) const
+    {
+        return FBytes.subspan(offset, count);
+    }
 
 private:
     std::span<const std::uint8_t> FBytes;
@@ -95,28 +99,18 @@ THeader ReadHeader(const TBytes& file)
     if (file.U8(0) != 'B' || file.U8(1) != 'M') Fail("the file does not start with \"BM\"");
     const std::uint32_t offBits = file.U32(10);
     const std::uint32_t infoSize = file.U32(14);
-    // Core, info, the two Adobe extensions with masks inside, V4 and V5.
-    if (infoSize != 12 && infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 108 && infoSize != 124)
-        Fail("unknown header size " + std::to_string(infoSize));
+    if (!bmp::IsInfoHeaderSize(infoSize)) Fail("unknown header size " + std::to_string(infoSize));
     file.Need(FileHeaderSize, infoSize, "bitmap header");
+    const bmp::TInfoHeader info = bmp::ReadInfoHeader(file.Span(FileHeaderSize, infoSize));
 
     THeader h;
-    std::uint32_t colorsUsed = 0;
-    std::size_t entrySize = 4;
-    std::int64_t height = 0;
-    if (infoSize == 12) {
-        h.Width = file.U16(18);
-        height = file.U16(20);
-        h.Bits = file.U16(24);
-        entrySize = 3;
-    } else {
-        h.Width = file.I32(18);
-        height = file.I32(22);
-        h.Bits = file.U16(28);
-        h.Compression = file.U32(30);
-        h.ImageSize = file.U32(34);
-        colorsUsed = file.U32(46);
-    }
+    h.Width = info.Width;
+    h.Bits = info.Bits;
+    h.Compression = info.Compression;
+    h.ImageSize = info.ImageSize;
+    const std::uint32_t colorsUsed = info.ColorsUsed;
+    const std::size_t entrySize = info.PaletteEntrySize;
+    const std::int64_t height = info.Height;
     if (h.Bits != 1 && h.Bits != 4 && h.Bits != 8 && h.Bits != 16 && h.Bits != 24 && h.Bits != 32)
         Fail("unsupported bits per pixel " + std::to_string(h.Bits));
     if (h.Width < 0) Fail("negative width");
@@ -313,6 +307,33 @@ std::size_t ReadRunLength(const TBytes& file, const THeader& h, TBitmap& target)
 }  // namespace
 
 namespace bmp {
+
+bool IsInfoHeaderSize(std::uint32_t size)
+{
+    // Core, info, the two Adobe extensions with masks inside, V4 and V5.
+    return size == 12 || size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+}
+
+TInfoHeader ReadInfoHeader(std::span<const std::uint8_t> header)
+{
+    const TBytes bytes(header);
+    TInfoHeader info;
+    info.Size = bytes.U32(0);
+    if (info.Size == 12) {
+        info.Width = bytes.U16(4);
+        info.Height = bytes.U16(6);
+        info.Bits = bytes.U16(10);
+        info.PaletteEntrySize = 3;
+        return info;
+    }
+    info.Width = bytes.I32(4);
+    info.Height = bytes.I32(8);
+    info.Bits = bytes.U16(14);
+    info.Compression = bytes.U32(16);
+    info.ImageSize = bytes.U32(20);
+    info.ColorsUsed = bytes.U32(32);
+    return info;
+}
 
 std::size_t ReadBmp(std::span<const std::uint8_t> bytes, TBitmap& target)
 {

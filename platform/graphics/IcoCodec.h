@@ -22,7 +22,8 @@ struct TIconImage {
 
 // Reads the image the file gives: the first 32 x 32 entry with the most bits
 // per pixel, or the first entry when none is 32 x 32. Every directory entry
-// must lie inside the file. Raises EInvalidGraphic "Icon image is not valid:
+// must lie inside the file. The chosen entry's bitmap header (the info header
+// or its V4 or V5 form) gives the image's size, whatever the directory says. Raises EInvalidGraphic "Icon image is not valid:
 // <why>" for anything the file does not hold as it says, before allocating
 // for it; PNG-coded entries are refused too.
 TIconImage ReadIco(std::span<const std::uint8_t> file);

@@ -6,6 +6,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/BitmapFormats.h"
+#include "platform/graphics/BmpCodec.h"
 
 using namespace bitmap_detail;
 
@@ -14,6 +15,8 @@ namespace {
 constexpr std::size_t DirectorySize = 6;
 constexpr std::size_t EntrySize = 16;
 constexpr std::size_t InfoHeaderSize = 40;
+constexpr std::size_t V4HeaderSize = 108;
+constexpr std::size_t V5HeaderSize = 124;
 
 [[noreturn]] void Fail(const std::string& reason)
 {
@@ -136,21 +139,26 @@ ico::TIconImage ReadImage(std::span<const std::uint8_t> file, const TEntry& entr
         Fail(name + " is a PNG image; only bitmap icon images are read");
     if (data.size() < InfoHeaderSize) Fail(name + " ends inside its bitmap header");
     const std::uint32_t headerSize = U32(data, 0);
-    if (headerSize != InfoHeaderSize) Fail(name + " has a bitmap header of " + std::to_string(headerSize) + " bytes");
-    const auto width = static_cast<std::int32_t>(U32(data, 4));
-    const auto doubleHeight = static_cast<std::int32_t>(U32(data, 8));
-    const int bits = U16(data, 14);
-    const std::uint32_t compression = U32(data, 16);
-    const std::uint32_t colorsUsed = U32(data, 32);
+    // Icon writers use the info header or its V4 and V5 forms, whose palette
+    // and pixels follow their own length.
+    if (headerSize != InfoHeaderSize && headerSize != V4HeaderSize && headerSize != V5HeaderSize)
+        Fail(name + " has a bitmap header of " + std::to_string(headerSize) + " bytes");
+    if (data.size() < headerSize) Fail(name + " ends inside its bitmap header");
+    const bmp::TInfoHeader header = bmp::ReadInfoHeader(data.first(headerSize));
+    const int bits = header.Bits;
 
-    // The bitmap's height counts the colour rows and the mask rows.
-    if (width != entry.Width || doubleHeight != 2 * entry.Height)
-        Fail(name + " is " + std::to_string(entry.Width) + " x " + std::to_string(entry.Height)
-             + " in the directory but its bitmap header says " + std::to_string(width) + " x "
-             + std::to_string(doubleHeight) + " (colour and mask rows)");
+    // The platform's icon loader takes the size from the bitmap header, whose
+    // height counts the colour rows and the mask rows; the directory's size
+    // only chooses the entry.
+    if (header.Width <= 0 || header.Height <= 0 || header.Height % 2 != 0)
+        Fail(name + " is no icon image: its bitmap header says " + std::to_string(header.Width) + " x "
+             + std::to_string(header.Height) + " (a width and an even height of colour and mask rows are needed)");
+    const int width = static_cast<int>(header.Width);
+    const int height = static_cast<int>(header.Height / 2);
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
         Fail(name + " has " + std::to_string(bits) + " bits per pixel; 1, 4, 8, 24 and 32 are read");
-    if (compression != 0) Fail(name + " is compressed (" + std::to_string(compression) + ")");
+    if (header.Compression != 0) Fail(name + " is compressed (" + std::to_string(header.Compression) + ")");
+    const std::uint32_t colorsUsed = header.ColorsUsed;
 
     std::uint64_t colors = 0;
     if (bits <= 8) {
@@ -163,31 +171,31 @@ ico::TIconImage ReadImage(std::span<const std::uint8_t> file, const TEntry& entr
     // Above 8 bits a colour count still puts a table, unused here, before the pixels.
     const std::uint64_t tableEntries = bits <= 8 ? colors : colorsUsed;
     const auto w = static_cast<std::uint64_t>(width);
-    const auto h = static_cast<std::uint64_t>(entry.Height);
+    const auto h = static_cast<std::uint64_t>(height);
     const std::uint64_t colorRows = RowBytes(w, bits) * h;
     const std::uint64_t maskRows = RowBytes(w, 1) * h;
-    const std::uint64_t needed = InfoHeaderSize + tableEntries * 4 + colorRows + maskRows;
+    const std::uint64_t needed = headerSize + tableEntries * 4 + colorRows + maskRows;
     if (needed > data.size())
         Fail(name + " needs " + std::to_string(needed) + " bytes for " + std::to_string(width) + " x "
-             + std::to_string(entry.Height) + " pixels of " + std::to_string(bits) + " bits but holds "
+             + std::to_string(height) + " pixels of " + std::to_string(bits) + " bits but holds "
              + std::to_string(data.size()));
 
     std::vector<TRGBQuad> palette;
     for (std::uint64_t i = 0; i < colors; ++i) {
-        const std::size_t at = InfoHeaderSize + static_cast<std::size_t>(i) * 4;
+        const std::size_t at = headerSize + static_cast<std::size_t>(i) * 4;
         palette.push_back({data[at], data[at + 1], data[at + 2], 0});
     }
-    const std::size_t colorStart = InfoHeaderSize + static_cast<std::size_t>(tableEntries) * 4;
+    const std::size_t colorStart = headerSize + static_cast<std::size_t>(tableEntries) * 4;
 
     ico::TIconImage result;
     result.Entry = index;
     result.Image = std::make_unique<TBitmap>();
     result.Image->SetPixelFormat(FormatOf(bits));
     if (!palette.empty()) result.Image->SetPalette(std::move(palette));
-    result.Image->SetSize(entry.Width, entry.Height);
+    result.Image->SetSize(width, height);
     ReadRows(data.subspan(colorStart, static_cast<std::size_t>(colorRows)), *result.Image);
 
-    result.Mask = std::make_unique<TBitmap>(entry.Width, entry.Height, pf1bit);
+    result.Mask = std::make_unique<TBitmap>(width, height, pf1bit);
     result.Mask->SetPalette({{0, 0, 0, 0}, {255, 255, 255, 0}});
     ReadRows(data.subspan(colorStart + static_cast<std::size_t>(colorRows), static_cast<std::size_t>(maskRows)),
              *result.Mask);

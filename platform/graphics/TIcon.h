@@ -3,9 +3,10 @@
 // Icon pictures: ICO files of bitmap images with 1, 4, 8, 24 or 32 bits per
 // pixel and their AND masks, registered with TPicture for ".ico".
 //
-// A file may hold several images; the picture takes the first 32 x 32 one
-// with the most bits per pixel, or the first one when none is 32 x 32, and
-// Width and Height are that image's. Loading reads the rest of the stream and
+// A file may hold several images; the picture takes the first one its
+// directory lists as 32 x 32 with the most bits per pixel, or the first one
+// when none is, and Width and Height are those the image's own bitmap header
+// gives (a directory that disagrees only chooses). Loading reads the rest of the stream and
 // raises EInvalidGraphic ("Icon image is not valid: <why>") for a file that is
 // truncated, whose directory points past its end, whose sizes do not fit its
 // bytes, or whose chosen image is PNG-coded; a failed load keeps what the

@@ -15,7 +15,8 @@ using Bytes = std::vector<std::uint8_t>;
 // at 1, 4 and 8 bits, 0xAARRGGBB values at 24 and 32 (alpha written at 32
 // only). A palette shorter than the bits allow is written with its count; at
 // 24 and 32 bits a palette is a colour table ahead of the pixels, which only
-// its count announces.
+// its count announces. The bitmap header is the info header of 40 bytes or
+// its V4 (108) or V5 (124) form, with masks and sRGB as their writers fill them.
 struct IconImage {
     int width = 0;
     int height = 0;
@@ -23,6 +24,7 @@ struct IconImage {
     std::vector<TRGBQuad> palette;
     std::vector<std::uint32_t> pixels;
     std::vector<std::uint8_t> mask;  // 1: transparent
+    std::uint32_t headerSize = 40;
 };
 
 inline void Put16(Bytes& b, std::uint32_t v)
@@ -61,7 +63,7 @@ inline Bytes ImageBytes(const IconImage& image)
 {
     Bytes out;
     const bool indexed = image.bits <= 8;
-    Put32(out, 40);
+    Put32(out, image.headerSize);
     Put32(out, static_cast<std::uint32_t>(image.width));
     Put32(out, static_cast<std::uint32_t>(2 * image.height));  // colour and mask rows
     Put16(out, 1);
@@ -73,6 +75,17 @@ inline Bytes ImageBytes(const IconImage& image)
     const bool shortPalette = indexed && image.palette.size() < (std::size_t(1) << image.bits);
     Put32(out, shortPalette || !indexed ? static_cast<std::uint32_t>(image.palette.size()) : 0);
     Put32(out, 0);
+    if (image.headerSize >= 108) {
+        for (const std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) Put32(out, mask);
+        Put32(out, 0x73524742);          // "sRGB"
+        out.resize(out.size() + 48, 0);  // end points and gammas, unused with sRGB
+    }
+    if (image.headerSize >= 124) {
+        Put32(out, 4);  // rendering intent: pictures
+        Put32(out, 0);  // no profile
+        Put32(out, 0);
+        Put32(out, 0);
+    }
     for (const TRGBQuad& q : image.palette) out.insert(out.end(), {q.rgbBlue, q.rgbGreen, q.rgbRed, 0});
 
     const auto colorRow = RowBytes(image.width, image.bits);

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "icon_fixtures.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TStream.h"
+#include "platform/graphics/TCanvas.h"
 
 namespace {
 
@@ -55,10 +58,18 @@ const HostileCase HostileCases[] = {
     {"SecondEntryPastTheEnd", TwoImages, [](Bytes& b) { Poke32(b, 34, 5000); }, "entry 1 ("},
     {"EntryShorterThanItsHeader", OneImage, [](Bytes& b) { Poke32(b, 14, 30); }, "entry 0 ends inside its bitmap header"},
     {"CoreHeader", OneImage, [](Bytes& b) { Poke32(b, 22, 12); }, "entry 0 has a bitmap header of 12 bytes"},
-    {"HeaderWiderThanTheDirectory", OneImage, [](Bytes& b) { Poke32(b, 26, 6); },
-     "entry 0 is 5 x 3 in the directory but its bitmap header says 6 x 6"},
+    {"LongHeaderPastTheEntry", OneImage, [](Bytes& b) { Poke32(b, 22, 124); }, "entry 0 ends inside its bitmap header"},
+    // The bitmap header, not the directory, gives the size, and the entry's bytes must hold it.
+    {"HeaderWiderThanTheDirectory", OneImage, [](Bytes& b) { Poke32(b, 26, 9); },
+     "entry 0 needs 104 bytes for 9 x 3 pixels of 8 bits but holds 92"},
+    {"HeaderTallerThanTheEntry", OneImage, [](Bytes& b) { b[7] = 4; Poke32(b, 30, 8); },
+     "entry 0 needs 104 bytes for 5 x 4 pixels of 8 bits but holds 92"},
+    {"HeaderClaimsGigapixels", OneImage, [](Bytes& b) { Poke32(b, 26, 0x7FFFFFFF); Poke32(b, 30, 0x7FFFFFFE); },
+     "for 2147483647 x 1073741823 pixels of 8 bits but holds 92"},
     {"HeightWithoutTheMaskRows", OneImage, [](Bytes& b) { Poke32(b, 30, 3); }, "its bitmap header says 5 x 3"},
-    {"DirectoryTallerThanTheHeader", OneImage, [](Bytes& b) { b[7] = 4; }, "entry 0 is 5 x 4 in the directory"},
+    {"TopDownRows", OneImage, [](Bytes& b) { Poke32(b, 30, static_cast<std::uint32_t>(-6)); },
+     "its bitmap header says 5 x -6"},
+    {"NoColumns", OneImage, [](Bytes& b) { Poke32(b, 26, 0); }, "its bitmap header says 0 x 6"},
     {"HugeHeaderSize", OneImage, [](Bytes& b) { Poke32(b, 26, 0x7FFFFFFF); Poke32(b, 30, 0xFFFFFFFE); },
      "its bitmap header says 2147483647 x -2"},
     {"LargestSizeWithoutItsBytes", OneImage,
@@ -100,5 +111,34 @@ TEST_P(IconHostile, RaisesInvalidGraphicSayingWhy)
 
 INSTANTIATE_TEST_SUITE_P(Files, IconHostile, ::testing::ValuesIn(HostileCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever the fuzzer once found stays a case here: it must load or be
+// refused, and what loads draws and loads again as the fuzzer has it.
+TEST(IconHostileFiles, FuzzFindingsEndCleanly)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(GALLERY_SOURCE_DIR) / "tests/data/ico/fuzz";
+    if (!fs::exists(folder) || fs::is_empty(folder)) GTEST_SKIP() << "no fuzz findings kept";
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        TIcon icon;
+        try {
+            icon.LoadFromBytes(bytes);
+        } catch (const EInvalidGraphic&) {
+            EXPECT_TRUE(icon.Empty());
+            continue;
+        }
+        for (const TRect rect : {TRect{0, 0, 48, 40}, TRect{47, 39, -1, -1}}) {
+            TBitmap target(48, 40, pf24bit);
+            EXPECT_NO_THROW(icon.Draw(target.Canvas(), rect));
+        }
+        TIcon again;
+        again.LoadFromBytes(bytes);
+        EXPECT_EQ(again.Width(), icon.Width());
+        EXPECT_EQ(again.Height(), icon.Height());
+    }
+}
 
 }  // namespace

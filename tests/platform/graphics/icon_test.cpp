@@ -46,22 +46,26 @@ TColor OnBackground(int x, int y, int bits)
     return under ^ PatternColor(x, y, bits);
 }
 
+void ExpectPattern(const TIcon& icon, int bits)
+{
+    ASSERT_EQ(icon.Width(), 5);
+    ASSERT_EQ(icon.Height(), 3);
+    EXPECT_EQ(icon.Image().BitCount(), bits);
+    EXPECT_EQ(icon.Mask().BitCount(), 1);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            EXPECT_EQ(icon.Image().Pixel(x, y), PatternColor(x, y, bits));
+            EXPECT_EQ(icon.Mask().Pixel(x, y), PatternMasked(x, y) ? clWhite : clBlack);
+        }
+}
+
 class IconDepth : public ::testing::TestWithParam<int> {};
 
 TEST_P(IconDepth, ReadsTheColoursAndTheMask)
 {
     const int bits = GetParam();
-    const auto icon = LoadIcon(IcoFile({Pattern(bits)}));
-    ASSERT_EQ(icon->Width(), 5);
-    ASSERT_EQ(icon->Height(), 3);
-    EXPECT_EQ(icon->Image().BitCount(), bits);
-    EXPECT_EQ(icon->Mask().BitCount(), 1);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) {
-            SCOPED_TRACE(testing::Message() << x << "," << y);
-            EXPECT_EQ(icon->Image().Pixel(x, y), PatternColor(x, y, bits));
-            EXPECT_EQ(icon->Mask().Pixel(x, y), PatternMasked(x, y) ? clWhite : clBlack);
-        }
+    ExpectPattern(*LoadIcon(IcoFile({Pattern(bits)})), bits);
 }
 
 TEST_P(IconDepth, DrawsThroughItsMask)
@@ -97,6 +101,71 @@ TEST(Icon, AColourTableAheadOfTrueColourPixelsIsPassedOver)
                 EXPECT_EQ(icon->Mask().Pixel(x, y), PatternMasked(x, y) ? clWhite : clBlack);
             }
     }
+}
+
+IconImage Plain(int size, int bits)
+{
+    IconImage image{size, size, bits, {}, {}, {}};
+    if (bits <= 8) image.palette.assign(std::size_t(1) << bits, ColorToQuad(RGB(bits, size, 0)));
+    const std::uint32_t pixel = bits <= 8 ? 0u : (std::uint32_t(bits) << 16) | (std::uint32_t(size) << 8);
+    image.pixels.assign(std::size_t(size) * size, pixel);
+    image.mask.assign(std::size_t(size) * size, 0);
+    return image;
+}
+
+// The V4 and V5 headers put their palette and pixels after their own length.
+TEST(Icon, ReadsTheLongerBitmapHeaders)
+{
+    for (const std::uint32_t header : {108u, 124u})
+        for (const int bits : {1, 4, 8, 24, 32}) {
+            SCOPED_TRACE(testing::Message() << header << " bytes, " << bits << " bits");
+            IconImage image = Pattern(bits);
+            image.headerSize = header;
+            ExpectPattern(*LoadIcon(IcoFile({image})), bits);
+        }
+}
+
+// The directory chooses the entry; its bitmap header says what the entry holds.
+TEST(Icon, TheBitmapHeaderGivesTheSizeWhereTheDirectoryDisagrees)
+{
+    struct Case {
+        const char* name;
+        int width, height;  // the directory's, 0 for 256
+    };
+    const Case cases[] = {
+        {"Taller", 5, 4},  {"TheColourAndMaskRows", 5, 6}, {"Wider", 6, 3},
+        {"Smaller", 1, 1}, {"TwoHundredFiftySix", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = IcoFile({Pattern(8)});
+        file.at(6) = static_cast<std::uint8_t>(c.width);
+        file.at(7) = static_cast<std::uint8_t>(c.height);
+        ExpectPattern(*LoadIcon(file), 8);
+    }
+
+    // A 2 x 2 bitmap listed as 2 x 4.
+    IconImage small{2, 2, 24, {}, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}, {0, 0, 1, 0}};
+    Bytes file = IcoFile({small});
+    file.at(7) = 4;
+    const auto icon = LoadIcon(file);
+    ASSERT_EQ(icon->Width(), 2);
+    ASSERT_EQ(icon->Height(), 2);
+    EXPECT_EQ(icon->Image().Pixel(0, 0), clRed);
+    EXPECT_EQ(icon->Image().Pixel(1, 0), clLime);
+    EXPECT_EQ(icon->Image().Pixel(0, 1), clBlue);
+    EXPECT_EQ(icon->Mask().Pixel(0, 1), clWhite);
+    EXPECT_EQ(icon->Mask().Pixel(1, 1), clBlack);
+
+    // Listed as 32 x 32, the 16 x 16 image in 8 bits is chosen over the real
+    // 32 x 32 one in 4 bits, and read at 16 x 16.
+    Bytes two = IcoFile({Plain(16, 8), Plain(32, 4)});
+    two.at(6) = 32;
+    two.at(7) = 32;
+    const auto chosen = LoadIcon(two);
+    EXPECT_EQ(chosen->Width(), 16);
+    EXPECT_EQ(chosen->Height(), 16);
+    EXPECT_EQ(chosen->Image().BitCount(), 8);
 }
 
 TEST(Icon, StretchesIntoTheRectangle)
@@ -136,16 +205,6 @@ TEST(Icon, ThirtyTwoBitsWithoutAlphaDrawThroughTheMask)
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ(target.Pixel(x, y), OnBackground(x, y, 24)) << x << "," << y;
-}
-
-IconImage Plain(int size, int bits)
-{
-    IconImage image{size, size, bits, {}, {}, {}};
-    if (bits <= 8) image.palette.assign(std::size_t(1) << bits, ColorToQuad(RGB(bits, size, 0)));
-    const std::uint32_t pixel = bits <= 8 ? 0u : (std::uint32_t(bits) << 16) | (std::uint32_t(size) << 8);
-    image.pixels.assign(std::size_t(size) * size, pixel);
-    image.mask.assign(std::size_t(size) * size, 0);
-    return image;
 }
 
 TEST(Icon, TakesTheLargeIconSizeInTheMostColours)
@@ -242,6 +301,46 @@ TEST(IconPeer, ImageMagickReadsTheSamePixelsAndMask)
                 }
             }
     }
+}
+
+// ImageMagick's icon reader takes every bitmap header for 40 bytes, so the
+// longer ones are held against its BMP reader: an entry's header, palette
+// and colour rows, given a file header and their own height, are a BMP file.
+TEST(IconPeer, ImageMagickReadsTheLongerHeadersAsTheirColourBitmap)
+{
+    if (testsupport::RunShellCommand("convert -version 2>/dev/null").Output.find("ImageMagick") == std::string::npos)
+        GTEST_SKIP() << "ImageMagick's convert is not installed (Debian package imagemagick)";
+    for (const std::uint32_t header : {108u, 124u})
+        for (const int bits : {1, 4, 8, 24, 32}) {
+            SCOPED_TRACE(testing::Message() << header << " bytes, " << bits << " bits");
+            IconImage image = Pattern(bits);
+            image.headerSize = header;
+            const Bytes entry = ImageBytes(image);
+            const std::size_t pixelsAt = 14 + header + 4 * image.palette.size();
+            const std::size_t end = pixelsAt + RowBytes(5, bits) * 3;
+            Bytes bmp{'B', 'M'};
+            Put32(bmp, static_cast<std::uint32_t>(end));
+            Put32(bmp, 0);
+            Put32(bmp, static_cast<std::uint32_t>(pixelsAt));
+            bmp.insert(bmp.end(), entry.begin(), entry.begin() + static_cast<std::ptrdiff_t>(end - 14));
+            Poke32(bmp, 14 + 8, 3);
+
+            testsupport::TempFolder dir;
+            WriteBytes(dir / "in.bmp", bmp);
+            const std::string command =
+                "convert '" + dir / "in.bmp" + "' -alpha off -depth 8 ppm:'" + dir / "out.ppm" + "' 2>&1";
+            const testsupport::TCommandResult result = testsupport::RunShellCommand(command);
+            ASSERT_EQ(result.Status, 0) << command << "\n" << result.Output;
+            const testsupport::NetpbmPicture theirs = testsupport::ReadNetpbm(dir / "out.ppm");
+            ASSERT_EQ(theirs.Width, 5);
+            ASSERT_EQ(theirs.Height, 3);
+            const auto ours = LoadIcon(IcoFile({image}));
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 5; ++x) {
+                    const unsigned char* p = theirs.At(x, y);
+                    EXPECT_EQ(ours->Image().Pixel(x, y), RGB(p[0], p[1], p[2])) << x << "," << y;
+                }
+        }
 }
 
 TEST(Icon, FailedLoadKeepsTheIconAndNamesTheFile)
