@@ -4,8 +4,10 @@
 // what failed ("" when nothing did). A failure of ours ends the measure: its
 // time is no figure. A failure of the peer's (a stalled transfer it gave up
 // on) says nothing of ours, so the whole round is timed again, a few times
-// at most.
+// at most. A round that only drags is no failure; a median of three rounds
+// at least outvotes it, so that is what a caller asking for fewer gets.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +23,7 @@ struct GuardedTimes {
 template <typename Ours, typename Peer>
 GuardedTimes GuardedPairedMedianMs(int runs, int attempts, Ours&& ours, Peer&& peer)
 {
+    runs = std::max(runs, 3);
     std::string peerFailure;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         std::string oursFailed;

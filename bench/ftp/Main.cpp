@@ -2,10 +2,12 @@
 // fetched back from pyftpdlib on loopback: through TFtpClient (passive, a
 // session of its own per job), and through curl (one invocation per job, so
 // one session too) against the same server in the same run. Prints the
-// times, the ratios for the big file alone (where only throughput counts)
-// and, last, the ratios of ours to curl's over everything. A round in which
-// curl gave up on a stalled transfer is timed again; when a transfer of ours
-// fails, or curl's keep failing, it says what failed and prints no figures.
+// times, each the median of three rounds, so that a transfer that dragged
+// once decides nothing; the ratios for the big file alone (where only
+// throughput counts) and, last, the ratios of ours to curl's over everything.
+// A round in which curl gave up on a stalled transfer is timed again; when a
+// transfer of ours fails, or curl's keep failing, it says what failed and
+// prints no figures.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -163,22 +165,22 @@ int main()
 
     std::string failure;
     // The medians of one job, or zeros once a failure stands.
-    auto measure = [&](const char* job, int runs, const std::vector<std::string>& files, const fs::path& folder,
-                       bool put, const std::string& curl) -> std::pair<double, double> {
+    auto measure = [&](const char* job, const std::vector<std::string>& files, const fs::path& folder, bool put,
+                       const std::string& curl) -> std::pair<double, double> {
         if (!failure.empty())
             return {0, 0};
         GuardedTimes result = GuardedPairedMedianMs(
-            runs, 3, [&] { return ourJob(files, folder, put); }, [&] { return Run(curl); });
+            3, 3, [&] { return ourJob(files, folder, put); }, [&] { return Run(curl); });
         if (!result.Times) {
             failure = std::string(job) + ", " + result.Failure;
             return {0, 0};
         }
         return *result.Times;
     };
-    auto [galleryPut, curlGalleryPutMs] = measure("gallery put", 1, names, work / "gallery", true, curlGalleryPut);
-    auto [galleryGet, curlGalleryGetMs] = measure("gallery get", 1, names, work, false, curlGalleryGet);
-    auto [bigPut, curlBigPutMs] = measure("200 MB put", 3, big, work, true, curlBigPut);
-    auto [bigGet, curlBigGetMs] = measure("200 MB get", 3, big, work, false, curlBigGet);
+    auto [galleryPut, curlGalleryPutMs] = measure("gallery put", names, work / "gallery", true, curlGalleryPut);
+    auto [galleryGet, curlGalleryGetMs] = measure("gallery get", names, work, false, curlGalleryGet);
+    auto [bigPut, curlBigPutMs] = measure("200 MB put", big, work, true, curlBigPut);
+    auto [bigGet, curlBigGetMs] = measure("200 MB get", big, work, false, curlBigGet);
     std::error_code error;
     bool same = fs::file_size(work / "back" / "big.bin", error) == (200u << 20);
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -42,6 +45,43 @@ TEST(GuardedRounds, OnlyRoundsWithoutAFailureGiveFigures)
         EXPECT_EQ(result.Failure, c.Failure);
         EXPECT_EQ(static_cast<int>(oursCalls), c.OursCalls);
         EXPECT_EQ(static_cast<int>(peerCalls), c.PeerCalls);
+    }
+}
+
+// A round that drags (a stalled transfer the peer did not give up on) is no
+// failure; the median has to outvote it, whatever rounds the caller asks for.
+TEST(GuardedRounds, OneSlowRoundDoesNotDecideAFigure)
+{
+    using namespace std::chrono_literals;
+    struct Case {
+        std::string Name;
+        int Runs;
+        bool PeerSlow;  // else ours
+        int SlowRound;
+    };
+    const std::vector<Case> cases = {
+        // The FTP gallery jobs asked for one round: curl's one stall was the figure.
+        {"one round asked, the peer stalls", 1, true, 0},
+        {"one round asked, ours stalls", 1, false, 0},
+        {"three rounds, the peer stalls in the middle", 3, true, 1},
+        {"five rounds, ours stalls last", 5, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int oursCalls = 0, peerCalls = 0;
+        auto job = [&c](bool slowSide, int& calls) {
+            if (slowSide && calls == c.SlowRound)
+                std::this_thread::sleep_for(200ms);
+            ++calls;
+            return std::string();
+        };
+        GuardedTimes result = GuardedPairedMedianMs(
+            c.Runs, 3, [&] { return job(!c.PeerSlow, oursCalls); }, [&] { return job(c.PeerSlow, peerCalls); });
+        ASSERT_TRUE(result.Times.has_value());
+        EXPECT_LT(result.Times->first, 100.0);
+        EXPECT_LT(result.Times->second, 100.0);
+        EXPECT_EQ(oursCalls, std::max(c.Runs, 3));
+        EXPECT_EQ(peerCalls, std::max(c.Runs, 3));
     }
 }
 
