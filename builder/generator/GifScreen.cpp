@@ -41,6 +41,7 @@ public:
                 FPixels.push_back(drawn != none ? Packed(drawn) : screen.At(x, y));
             }
     }
+    friend bool operator==(const TShownFrame&, const TShownFrame&) = default;
     bool HasClear() const { return std::find(FPixels.begin(), FPixels.end(), Clear) != FPixels.end(); }
     // Whether the screen is transparent wherever `next` is.
     bool ClearUnder(const TShownFrame& next) const
@@ -244,8 +245,10 @@ void WriteFramesAsShown(TGIFImage& gif, const TBitmap& overlay, TColor none)
     for (auto& frame : gif.Images()) {
         std::optional<TShownFrame> shown;
         screen.Pass(*frame, [&](const TGifScreen& now) { shown.emplace(now, overlay, none); });
+        // A frame that shows the same as the one before stays a frame of its
+        // own, with its own delay: kept, it would be merged away.
         if (previousFrame)
-            TShownFrame::SetDisposal(*previousFrame, !previous->ClearUnder(*shown));
+            TShownFrame::SetDisposal(*previousFrame, !previous->ClearUnder(*shown) || *previous == *shown);
         else
             first = shown;
         shown->WriteInto(*frame);

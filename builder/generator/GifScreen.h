@@ -56,7 +56,8 @@ private:
 // is, in the frame's colours and those added to them (when more than 256
 // colours show at once, the rarest take the nearest entries). Each frame is
 // restored to the background where the next one would show it through a
-// transparent pixel, and kept otherwise. The codec's frame optimisation then
+// transparent pixel or shows the same (which keeps it a frame with its own
+// delay), and kept otherwise. The codec's frame optimisation then
 // makes the animation small again, which keeps what every frame shows; the
 // frames keep their delays and other extensions.
 void WriteFramesAsShown(TGIFImage& gif, const TBitmap& overlay, TColor none);

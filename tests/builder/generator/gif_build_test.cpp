@@ -454,6 +454,10 @@ TEST(GifFramesTest, AnimationsKeepTheirPictureAroundTheNote)
                  gif.GlobalColorMap().Add(RGB(i, i / 2, 3));
              GiveOwnColours(*gif.Images().Items(0), 40, 2);
          }},
+        // The last frame changes nothing outside the note: it stays a frame.
+        {"a frame under the note", {screen, {TRect{0, 0, 60, 30}, 2, 6, false}, {TRect{150, 50, 190, 90}, 2, 7, false},
+                                    {TRect{100, 0, 110, 10}, 1, 8, false}, {TRect{2, 2, 6, 6}, 1, 9, false}},
+         nullptr},
         // A frame that must grow over the note has every entry of its
         // colours in use, so none is left to be transparent: the note still
         // shows, and the rarest of more colours than a map holds take near ones.
