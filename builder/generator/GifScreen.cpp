@@ -59,7 +59,7 @@ public:
         std::unordered_map<std::int32_t, int> index;
         int transparent = Entries(frame.ActiveColorMap(), colours, clear, index);
         if (transparent == NoRoom) {
-            // The picture's colours are full: the frame takes colours of its own.
+            // No room left among the colours it has: the frame takes its own.
             frame.ColorMap().Clear();
             index.clear();
             transparent = Entries(frame.ColorMap(), colours, clear, index);
@@ -69,18 +69,16 @@ public:
         std::uint8_t* out = frame.Data();
         for (const std::int32_t pixel : FPixels)
             *out++ = static_cast<std::uint8_t>(pixel == Clear ? transparent : index[pixel]);
-        TGIFGraphicControlExtension* control = frame.GraphicControlExtension();
         if (clear) {
-            control = &NeedControl(frame);
-            control->SetTransparent(true);
-            control->SetTransparentColorIndex(transparent);
-        } else if (control) {
+            TGIFGraphicControlExtension& control = NeedControl(frame);
+            control.SetTransparent(true);
+            control.SetTransparentColorIndex(transparent);
+        } else if (TGIFGraphicControlExtension* control = frame.GraphicControlExtension()) {
             control->SetTransparent(false);
         }
     }
 
-    // The frame, shown before `next`, is restored to the background when the
-    // next would otherwise show it where the screen is transparent.
+    // Whether the frame is restored to the background once shown, or kept.
     static void SetDisposal(TGIFSubImage& frame, bool restore)
     {
         if (restore)
@@ -123,8 +121,9 @@ private:
     }
 
     // Finds or adds an entry of `map` for every colour, and one that no colour
-    // takes when `clear`: that index, -1 without one, NoRoom when an empty
-    // map would take more of the colours.
+    // takes when `clear`: answers that index, or -1 without one; NoRoom,
+    // leaving the map as it was, when it has entries but no room for the
+    // missing colours.
     static int Entries(TGIFColorMap& map, const std::vector<std::int32_t>& colours, bool clear,
                        std::unordered_map<std::int32_t, int>& index)
     {
@@ -148,8 +147,9 @@ private:
         if (static_cast<int>(missing.size()) > room && map.Count() > 0)
             return NoRoom;
         std::vector<int> kept;
-        for (const auto& [colour, i] : index)
-            kept.push_back(i);
+        for (const std::int32_t colour : colours)
+            if (const auto found = index.find(colour); found != index.end())
+                kept.push_back(found->second);
         for (std::size_t m = 0; m < missing.size(); ++m) {
             const TColor colour = RGB(missing[m] >> 16 & 0xFF, missing[m] >> 8 & 0xFF, missing[m] & 0xFF);
             if (static_cast<int>(m) < room) {
