@@ -314,11 +314,10 @@ TEST_P(GifRestoreBuildTest, AnAnimationKeepsItsPictureAroundTheNote)
         ShrinkGifFrames(source, {100, 50});
     source.SaveToFile(Out.Path() + "source.gif");
     ExpectPictureKeptAroundTheNote(Out.Path() + "source.gif", Gallery + "th_0_big.gif", Out.Path());
-    EXPECT_EQ(testsupport::RunShellCommand("gifsicle --info '" + Gallery + "th_0_big.gif' | grep -q '4 images'").Status,
-              0);
-    // The delays and the loop stay.
+    // The frames keep their delays, and the animation its loop.
     const std::string info = testsupport::CommandOutput("gifsicle --info '" + Gallery + "th_0_big.gif'");
-    EXPECT_NE(info.find("loop forever"), std::string::npos) << info;
+    for (const char* part : {"4 images", "loop forever"})
+        EXPECT_NE(info.find(part), std::string::npos) << part << " not in\n" << info;
     std::string::size_type at = 0;
     for (const char* delay : {"delay 0.07s", "delay 0.09s", "delay 0.11s", "delay 0.13s"}) {
         at = info.find(delay, at);
