@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "builder/generator/GifScreen.h"
 #include "gif/GIFImage.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TCanvas.h"
@@ -134,33 +135,42 @@ bool Meets(const TRect& a, const TRect& b)
     return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
 
-int Disposal(const TGIFSubImage& frame)
-{
-    const TGIFGraphicControlExtension* control = frame.GraphicControlExtension();
-    return control ? control->Disposal() : 0;
-}
-
-// An index that leaves the frame's pixel transparent: its transparent one,
-// else an entry none of its pixels uses, else a new entry; -1 when every one
-// of 256 entries is in use.
-int ClearIndex(TGIFSubImage& frame)
+// An index that the frame can leave transparent: its transparent one, else
+// an entry none of its pixels uses, else the next entry when there is room
+// for it; -1 when every one of 256 entries is in use.
+int FreeIndex(TGIFSubImage& frame)
 {
     if (const int transparent = frame.MaskedIndex(); transparent >= 0)
         return transparent;
     TGIFColorMap& map = frame.ActiveColorMap();
-    int index = -1;
-    for (int i = 0; i < map.Count() && index < 0; ++i)
+    for (int i = 0; i < map.Count(); ++i)
         if (!frame.UsesIndex(i))
-            index = i;
-    if (index < 0 && map.Count() < 256)
-        index = map.Add(clBlack);
+            return i;
+    return map.Count() < 256 ? map.Count() : -1;
+}
+
+// The frame's index that leaves a pixel transparent, made transparent and
+// added as FreeIndex finds it.
+int ClearIndex(TGIFSubImage& frame)
+{
+    if (const int transparent = frame.MaskedIndex(); transparent >= 0)
+        return transparent;
+    const int index = FreeIndex(frame);
     if (index < 0)
         return -1;
+    if (TGIFColorMap& map = frame.ActiveColorMap(); index == map.Count())
+        map.Add(clBlack);
     if (!frame.GraphicControlExtension())
         frame.Extensions().Add(std::make_unique<TGIFGraphicControlExtension>(&frame));
     frame.GraphicControlExtension()->SetTransparent(true);
     frame.GraphicControlExtension()->SetTransparentColorIndex(index);
     return index;
+}
+
+TRect Union(const TRect& a, const TRect& b)
+{
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+            std::max(a.Bottom, b.Bottom)};
 }
 
 // The frame grown over `area`, transparent where it had no pixels, so that it
@@ -171,8 +181,7 @@ bool GrowFrameOver(TGIFSubImage& frame, const TRect& area)
     if (clear < 0)
         return false;
     const TRect old = frame.BoundsRect();
-    const TRect grown{std::min(old.Left, area.Left), std::min(old.Top, area.Top), std::max(old.Right, area.Right),
-                      std::max(old.Bottom, area.Bottom)};
+    const TRect grown = Union(old, area);
     const int width = grown.Right - grown.Left;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(grown.Bottom - grown.Top),
                                      static_cast<std::uint8_t>(clear));
@@ -209,6 +218,78 @@ void DrawNoteIntoFrame(TGIFSubImage& frame, const TBitmap& layer)
     }
 }
 
+// Whether the screen shows the whole note when a frame comes: so it does
+// after a frame that covers it, until a frame clears or restores over it.
+class TNoteWatch {
+public:
+    explicit TNoteWatch(const TRect& area) : FArea(area) {}
+    // The frame must grow over the note to show it.
+    bool MustGrow(const TGIFSubImage& frame) const { return !FShown && !Covers(frame.BoundsRect(), FArea); }
+    // The frame, lying at `bounds` once grown, was shown and went.
+    void Pass(const TRect& bounds, int disposal)
+    {
+        const bool shownBefore = FShown;
+        FShown = FShown || Covers(bounds, FArea);
+        if (disposal == 2)
+            FShown = FShown && !Meets(bounds, FArea);
+        else if (disposal == 3)
+            FShown = shownBefore;
+    }
+
+private:
+    TRect FArea;
+    bool FShown = false;
+};
+
+enum class TGrowth { None, Grows, Cannot };
+
+// Walks the frames as DrawCopyrightNoteIntoFrames grows them, without
+// growing any: `visit(frame, growth, bounds)` sees each frame that has
+// pixels, with the rectangle it would have; the walk stops when it answers
+// false.
+template <typename Visit>
+void WalkGrowth(TGIFImage& gif, const TRect& area, Visit&& visit)
+{
+    TNoteWatch watch(area);
+    for (auto& frame : gif.Images()) {
+        if (frame->Empty())
+            continue;
+        TGrowth growth = TGrowth::None;
+        if (watch.MustGrow(*frame))
+            growth = FreeIndex(*frame) >= 0 ? TGrowth::Grows : TGrowth::Cannot;
+        const TRect bounds = growth == TGrowth::Grows ? Union(frame->BoundsRect(), area) : frame->BoundsRect();
+        if (!visit(*frame, growth, bounds))
+            return;
+        watch.Pass(bounds, FrameDisposal(*frame));
+    }
+}
+
+// Whether growing the frames over the note fails the picture: a frame that
+// must grow has no index to leave transparent, so it would show no note; or
+// a grown frame restored to the background clears its whole grown rectangle,
+// also where the screen showed picture beside the frame.
+bool GrowthFails(TGIFImage& gif, const TRect& area)
+{
+    bool cannot = false;
+    bool restored = false;
+    WalkGrowth(gif, area, [&](TGIFSubImage& frame, TGrowth growth, const TRect&) {
+        cannot = growth == TGrowth::Cannot;
+        restored = restored || (growth == TGrowth::Grows && FrameDisposal(frame) == 2);
+        return !cannot;
+    });
+    if (cannot || !restored)
+        return cannot;
+    TGifScreen screen(gif.Width(), gif.Height());
+    bool clears = false;
+    WalkGrowth(gif, area, [&](TGIFSubImage& frame, TGrowth growth, const TRect& bounds) {
+        clears = growth == TGrowth::Grows && FrameDisposal(frame) == 2 &&
+                 screen.ShowsOutside(bounds, frame.BoundsRect(), area);
+        screen.Pass(frame);
+        return !clears;
+    });
+    return clears;
+}
+
 }  // namespace
 
 void ShrinkGifFrames(TGIFImage& gif, TPictureSize size)
@@ -225,25 +306,17 @@ void DrawCopyrightNoteIntoFrames(TGIFImage& gif, const std::string& note)
 {
     const std::unique_ptr<TBitmap> layer = NoteLayer(note, gif.Width(), gif.Height());
     const TRect area = NoteBounds(*layer);
-    // Whether the screen still shows the whole note when the frame comes.
-    bool shown = false;
+    if (GrowthFails(gif, area)) {
+        WriteFramesAsShown(gif, *layer, NoNote);
+        return;
+    }
+    TNoteWatch watch(area);
     for (auto& frame : gif.Images()) {
         if (frame->Empty())
             continue;
-        const bool shownBefore = shown;
-        if (!shown && !Covers(frame->BoundsRect(), area))
+        if (watch.MustGrow(*frame))
             GrowFrameOver(*frame, area);
         DrawNoteIntoFrame(*frame, *layer);
-        shown = shown || Covers(frame->BoundsRect(), area);
-        switch (Disposal(*frame)) {
-        case 2:  // cleared to the background
-            shown = shown && !Meets(frame->BoundsRect(), area);
-            break;
-        case 3:  // the screen as it was before the frame
-            shown = shownBefore;
-            break;
-        default:
-            break;
-        }
+        watch.Pass(frame->BoundsRect(), FrameDisposal(*frame));
     }
 }

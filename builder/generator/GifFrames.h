@@ -25,4 +25,9 @@ void ShrinkGifFrames(TGIFImage& gif, TPictureSize size);
 // the screen does not show it (the first, or one after a frame cleared or
 // restored over it) and does not cover it is grown over it, transparent
 // where it grew.
+// Where growing would lose picture (a grown frame restored to the background
+// clears all it grew over) or cannot be done (no entry left to be
+// transparent), every frame is written instead as the whole screen it shows,
+// with the note, and the codec's frame optimisation makes the animation small
+// again; its delays, extensions and transparency stay.
 void DrawCopyrightNoteIntoFrames(TGIFImage& gif, const std::string& note);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,94 @@ void WriteAnimation(const std::string& path)
                                                           {TRect{0, 0, 120, 60}, 1, 11, true}},
                                                          0);
     gif->SaveToFile(path);
+}
+
+// 200 x 100, looping for ever: a blue screen, kept; a red 60 x 30 frame at
+// the top left and a green 40 x 40 one at (150, 50), each restored to the
+// background; a yellow 10 x 10 one at (100, 0), kept.
+void WriteRestoringAnimation(const std::string& path)
+{
+    const std::unique_ptr<TGIFImage> gif = MakeAnimation(200, 100,
+                                                         {{TRect{0, 0, 200, 100}, 1, 7, false},
+                                                          {TRect{0, 0, 60, 30}, 2, 9, false},
+                                                          {TRect{150, 50, 190, 90}, 2, 11, false},
+                                                          {TRect{100, 0, 110, 10}, 1, 13, false}},
+                                                         0);
+    TGIFColorMap& map = gif->GlobalColorMap();
+    map.Clear();
+    for (const TColor colour : {clBlue, clRed, clLime, clYellow})
+        map.Add(colour);
+    for (int n = 0; n < 4; ++n) {
+        TGIFSubImage& frame = *gif->Images().Items(n);
+        std::fill(frame.Data(), frame.Data() + frame.DataSize(), static_cast<std::uint8_t>(n));
+    }
+    gif->SaveToFile(path);
+}
+
+// The frames of a GIF as ImageMagick composes them; a pixel is its colour,
+// or clNone where the screen is transparent.
+std::vector<std::vector<TColor>> Composed(const std::string& gif, const std::string& folder, int& width)
+{
+    const std::string pattern = folder + "composed-%d.pam";
+    testsupport::RunShellCommand("rm -f '" + folder + "'composed-*.pam");
+    EXPECT_EQ(testsupport::RunShellCommand("convert '" + gif + "' -coalesce '" + pattern + "'").Status, 0);
+    std::vector<std::vector<TColor>> frames;
+    for (int n = 0;; ++n) {
+        const testsupport::NetpbmPicture frame =
+            testsupport::ReadNetpbm(folder + "composed-" + std::to_string(n) + ".pam");
+        if (frame.Width == 0)
+            return frames;
+        width = frame.Width;
+        std::vector<TColor>& pixels = frames.emplace_back();
+        for (int y = 0; y < frame.Height; ++y)
+            for (int x = 0; x < frame.Width; ++x) {
+                const unsigned char* p = frame.At(x, y);
+                pixels.push_back(frame.Depth == 4 && p[3] == 0 ? clNone : RGB(p[0], p[1], p[2]));
+            }
+    }
+}
+
+// The note's own rectangle: its text cell at (1, 1).
+TRect NoteRectangle()
+{
+    TBitmap probe(1, 1, pf24bit);
+    const TPoint extent = probe.Canvas().TextExtent(" " + Note + " ");
+    return {1, 1, 1 + extent.X, 1 + extent.Y};
+}
+
+// Every frame of `noted`, composed, carries the whole note and, when `exact`,
+// shows what the same frame of `source` shows everywhere outside the note's
+// rectangle.
+void ExpectPictureKeptAroundTheNote(const std::string& source, const std::string& noted, const std::string& folder,
+                                    bool exact = true)
+{
+    int width = 0;
+    int sourceWidth = 0;
+    const std::vector<std::vector<TColor>> expected = Composed(source, folder, sourceWidth);
+    const std::vector<std::vector<TColor>> published = Composed(noted, folder, width);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(published.size(), expected.size());
+    ASSERT_EQ(width, sourceWidth);
+    ASSERT_EQ(published[0].size(), expected[0].size());
+    const int height = static_cast<int>(published[0].size()) / width;
+    const std::unique_ptr<TBitmap> note = NoteAlone(width, height);
+    const TRect noteRect = NoteRectangle();
+    for (std::size_t n = 0; n < published.size(); ++n) {
+        SCOPED_TRACE("frame " + std::to_string(n));
+        int differing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const bool inNote = x >= noteRect.Left && x < noteRect.Right && y >= noteRect.Top && y < noteRect.Bottom;
+                const std::size_t i = static_cast<std::size_t>(y) * width + x;
+                if (!inNote && published[n][i] != expected[n][i])
+                    ++differing;
+            }
+        if (exact) {
+            EXPECT_EQ(differing, 0);
+        }
+        EXPECT_EQ(NoteMisses(*note, [&](int x, int y) { return published[n][static_cast<std::size_t>(y) * width + x]; }),
+                  0);
+    }
 }
 
 class GifBuildTest : public RoadTest {
@@ -201,6 +290,44 @@ TEST_F(GifBuildTest, AShrunkGifShowsTheCompressProgressWindow)
     EXPECT_EQ(shown->Pixel(shown->Width() * 45 / 80, shown->Height() * 45 / 50), clWhite);
 }
 
+// Shrunk to the limits or not.
+class GifRestoreBuildTest : public GifBuildTest, public testing::WithParamInterface<bool> {};
+
+// A frame restored to the background comes while the note is cleared and lies
+// away from it: every published frame still shows what the source shows
+// there, transparent where it is, and carries the note.
+TEST_P(GifRestoreBuildTest, AnAnimationKeepsItsPictureAroundTheNote)
+{
+    if (testsupport::RunShellCommand("command -v gifsicle && command -v convert").Status != 0)
+        GTEST_SKIP() << "gifsicle or ImageMagick is not installed";
+    const bool shrunk = GetParam();
+    WriteRestoringAnimation(In.Path() + "anim.gif");
+    AddPictures({In.Path() + "anim.gif"}, {"a"});
+    if (shrunk)
+        SetLimits(100, 100);
+    Script.AnswerModal("GalleryDoneDialog", mrCancel);
+    RunBuild();
+
+    TGIFImage source;
+    source.LoadFromFile(In.Path() + "anim.gif");
+    if (shrunk)
+        ShrinkGifFrames(source, {100, 50});
+    source.SaveToFile(Out.Path() + "source.gif");
+    ExpectPictureKeptAroundTheNote(Out.Path() + "source.gif", Gallery + "th_0_big.gif", Out.Path());
+    // The frames keep their delays, and the animation its loop.
+    const std::string info = testsupport::CommandOutput("gifsicle --info '" + Gallery + "th_0_big.gif'");
+    for (const char* part : {"4 images", "loop forever"})
+        EXPECT_NE(info.find(part), std::string::npos) << part << " not in\n" << info;
+    std::string::size_type at = 0;
+    for (const char* delay : {"delay 0.07s", "delay 0.09s", "delay 0.11s", "delay 0.13s"}) {
+        at = info.find(delay, at);
+        EXPECT_NE(at, std::string::npos) << delay << " not in order in\n" << info;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, GifRestoreBuildTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Shrunk" : "Whole"; });
+
 // A frame thinner than the shrink's step keeps one pixel, so the animation
 // keeps its frames; the note takes the frame's own black, never its
 // transparent entry, and adds white to a map that lacks it.
@@ -279,6 +406,89 @@ TEST(GifFramesTest, AFrameThatWouldMissTheNoteGrowsOverItTransparently)
     // Where frame 2 grew beyond frame 1's cleared rectangle, frame 0 still shows.
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(frames[2].At(150, 20)), 3),
               std::string(reinterpret_cast<const char*>(frames[0].At(150, 20)), 3));
+}
+
+// Gives the frame a colour map of its own with `count` colours, every one used.
+void GiveOwnColours(TGIFSubImage& frame, int count, int seed)
+{
+    for (int i = 0; i < count; ++i)
+        frame.ColorMap().Add(RGB((i * 7 + seed) % 256, 255 - i, (i * 13 + seed * 5) % 256));
+    for (int y = 0; y < frame.Height(); ++y)
+        for (int x = 0; x < frame.Width(); ++x)
+            frame.Scanline(y)[x] = static_cast<std::uint8_t>((x + y * 7) % count);
+    if (frame.GraphicControlExtension())
+        frame.GraphicControlExtension()->SetTransparent(false);
+}
+
+// Animations in which a frame restored to the background lies away from the
+// note while the screen does not show it: each keeps its picture around the
+// note, with its holes, its restores to the previous screen, frames beyond
+// the screen and colours beyond one map.
+TEST(GifFramesTest, AnimationsKeepTheirPictureAroundTheNote)
+{
+    if (testsupport::RunShellCommand("command -v convert").Status != 0)
+        GTEST_SKIP() << "ImageMagick is not installed";
+    struct Case {
+        const char* Name;
+        std::vector<FrameSpec> Frames;
+        std::function<void(TGIFImage&)> Change;
+        bool Exact = true;
+    };
+    const FrameSpec screen{TRect{0, 0, 200, 100}, 1, 5, false};
+    const std::vector<Case> cases = {
+        {"holes", {screen, {TRect{0, 0, 60, 30}, 2, 6, true}, {TRect{150, 50, 190, 90}, 2, 7, true},
+                   {TRect{100, 0, 110, 10}, 1, 8, true}}, nullptr},
+        {"previous", {screen, {TRect{0, 0, 120, 60}, 2, 6, true}, {TRect{150, 50, 190, 90}, 2, 7, true},
+                      {TRect{20, 20, 80, 80}, 3, 8, false}, {TRect{100, 0, 110, 10}, 1, 9, true}}, nullptr},
+        {"beyond the screen", {screen, {TRect{0, 0, 60, 30}, 2, 6, false}, {TRect{150, 50, 230, 120}, 2, 7, false},
+                               {TRect{100, 0, 110, 10}, 1, 8, false}}, nullptr},
+        {"a frame's own colours", {screen, {TRect{0, 0, 60, 30}, 2, 6, false}, {TRect{150, 50, 190, 90}, 2, 7, false},
+                                   {TRect{100, 0, 110, 10}, 1, 8, false}},
+         [](TGIFImage& gif) { GiveOwnColours(*gif.Images().Items(2), 200, 1); }},
+        // The picture's colours are full, and the first frame's are others.
+        {"a full map", {screen, {TRect{0, 0, 60, 30}, 2, 6, false}, {TRect{150, 50, 190, 90}, 2, 7, false},
+                        {TRect{100, 0, 110, 10}, 1, 8, false}},
+         [](TGIFImage& gif) {
+             for (int i = gif.GlobalColorMap().Count(); i < 256; ++i)
+                 gif.GlobalColorMap().Add(RGB(i, i / 2, 3));
+             GiveOwnColours(*gif.Images().Items(0), 40, 2);
+         }},
+        // The last frame changes nothing outside the note: it stays a frame.
+        {"a frame under the note", {screen, {TRect{0, 0, 60, 30}, 2, 6, false}, {TRect{150, 50, 190, 90}, 2, 7, false},
+                                    {TRect{100, 0, 110, 10}, 1, 8, false}, {TRect{2, 2, 6, 6}, 1, 9, false}},
+         nullptr},
+        // A frame that must grow over the note has every entry of its
+        // colours in use, so none is left to be transparent: the note still
+        // shows, and the rarest of more colours than a map holds take near ones.
+        {"too many colours", {screen, {TRect{0, 0, 60, 30}, 2, 6, false}, {TRect{150, 50, 190, 90}, 2, 7, false},
+                              {TRect{100, 0, 110, 10}, 1, 8, false}},
+         [](TGIFImage& gif) { GiveOwnColours(*gif.Images().Items(2), 256, 1); }, false},
+    };
+    testsupport::TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::unique_ptr<TGIFImage> gif = MakeAnimation(200, 100, c.Frames, 0);
+        if (c.Change)
+            c.Change(*gif);
+        gif->SaveToFile(folder.Path() + "source.gif");
+        DrawCopyrightNoteIntoFrames(*gif, Note);
+        gif->SaveToFile(folder.Path() + "noted.gif");
+        ExpectPictureKeptAroundTheNote(folder.Path() + "source.gif", folder.Path() + "noted.gif", folder.Path(),
+                                       c.Exact);
+    }
+}
+
+// Frames restored to the background on a screen that shows nothing beside
+// them: growing them over the note clears no picture, so they grow as they
+// always have, and the animation keeps its frames as they are.
+TEST(GifFramesTest, FramesRestoredOnAnEmptyScreenGrowOverTheNote)
+{
+    const std::unique_ptr<TGIFImage> gif =
+        MakeAnimation(200, 100, {{TRect{60, 40, 180, 90}, 2, 5, true}, {TRect{100, 10, 150, 60}, 2, 5, false}}, 0);
+    DrawCopyrightNoteIntoFrames(*gif, Note);
+    ASSERT_EQ(gif->Images().Count(), 2);
+    EXPECT_EQ(gif->Images().Items(0)->BoundsRect(), (TRect{1, 1, 180, 90}));
+    EXPECT_EQ(gif->Images().Items(1)->BoundsRect(), (TRect{1, 1, 150, 60}));
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#pragma once
+
+// An animation's logical screen as a browser composes it from the frames,
+// and an animation written again as the screens its frames show.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Types.h"
+
+class TBitmap;
+class TGIFImage;
+class TGIFSubImage;
+
+// How the frame goes once shown: 2 restores its rectangle to the background,
+// 3 the screen as it was before the frame; anything else keeps it.
+int FrameDisposal(const TGIFSubImage& frame);
+
+// The screen is transparent at first and where a frame is restored to the
+// background; elsewhere each pixel shows the colour a frame drew there.
+class TGifScreen {
+public:
+    // A colour as 0xRRGGBB, or Clear where the screen is transparent.
+    static constexpr std::int32_t Clear = -1;
+
+    TGifScreen(int width, int height);
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    std::int32_t At(int x, int y) const { return FPixels[Offset(x, y)]; }
+
+    // Shows the frame, hands the screen to `shown` while the frame shows, and
+    // then puts the frame away as its disposal asks.
+    void Pass(TGIFSubImage& frame, const std::function<void(const TGifScreen&)>& shown = {});
+
+    // Whether a pixel of `within` other than those of `except` and `alsoExcept`
+    // is opaque.
+    bool ShowsOutside(const TRect& within, const TRect& except, const TRect& alsoExcept) const;
+
+private:
+    std::size_t Offset(int x, int y) const
+    {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth) + static_cast<std::size_t>(x);
+    }
+    TRect OnScreen(const TRect& r) const;
+    void Draw(TGIFSubImage& frame);
+
+    int FWidth;
+    int FHeight;
+    std::vector<std::int32_t> FPixels;
+};
+
+// Writes every frame as the whole screen it shows, with the pixels of
+// `overlay` other than `none` over its top left: transparent where the screen
+// is, in the frame's colours and those added to them (when more than 256
+// colours show at once, the rarest take the nearest entries). Each frame is
+// restored to the background where the next one would show it through a
+// transparent pixel or shows the same (which keeps it a frame with its own
+// delay), and kept otherwise. The codec's frame optimisation then
+// makes the animation small again, which keeps what every frame shows; the
+// frames keep their delays and other extensions.
+void WriteFramesAsShown(TGIFImage& gif, const TBitmap& overlay, TColor none);
