@@ -272,6 +272,11 @@ void TGIFImage::OptimizeFrames(unsigned options, int reductionMethod)
             const bool single = FImages.Count() == 1;
             for (int i = FImages.Count() - 1; i >= 0; --i) {
                 TGIFSubImage& frame = *FImages.Items(i);
+                // The last frame without pixels stays as it is: its blocks are
+                // all the picture has to write, and a file without them reads
+                // back as no picture.
+                if (frame.Empty() && FImages.Count() == 1)
+                    continue;
                 TGIFExtensionList& extensions = frame.Extensions();
                 for (int e = extensions.Count() - 1; e >= 0; --e) {
                     TGIFExtension* extension = extensions.Items(e);

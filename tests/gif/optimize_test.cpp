@@ -52,16 +52,41 @@ bool SameAnimation(const std::string& a, const std::string& b, std::string& outp
     return RunCommand("gifdiff '" + a + "' '" + b + "'", output) == 0;
 }
 
-void ExpectOptimisedLooksTheSame(TGIFImage& image, const std::string& folder, const std::string& name)
+// One picture shown once: how long and how often it is shown changes nothing.
+bool SameStill(const std::string& a, const std::string& b, std::string& output)
+{
+    for (const std::string& file : {a, b})
+        if (RunCommand("gifsicle --no-loopcount --delay 0 '" + file + "' -o '" + file + ".still'", output) != 0)
+            return false;
+    return SameAnimation(a + ".still", b + ".still", output);
+}
+
+void ExpectOptimisedLooksTheSame(TGIFImage& image, const std::string& folder, const std::string& name,
+                                 unsigned options = AllOptions)
 {
     const std::string before = folder + name + "-before.gif";
     const std::string after = folder + name + "-after.gif";
     WriteBinaryFile(before, SaveGif(image));
-    image.OptimizeFrames(AllOptions, 0);
-    WriteBinaryFile(after, SaveGif(image));
+    const bool still = image.Images().Count() == 1 && !image.Images().Items(0)->Empty();
+    image.OptimizeFrames(options, 0);
+    std::string bytes;
+    try {
+        bytes = SaveGif(image);
+    } catch (const GIFException& e) {
+        ADD_FAILURE() << "the optimised picture cannot be saved: " << e.what();
+        return;
+    }
+    WriteBinaryFile(after, bytes);
     std::string output;
-    EXPECT_TRUE(SameAnimation(before, after, output)) << output;
+    if (still)
+        EXPECT_TRUE(SameStill(before, after, output)) << output;
+    else
+        EXPECT_TRUE(SameAnimation(before, after, output)) << output;
     EXPECT_EQ(RunCommand("gifsicle --info '" + after + "' > /dev/null", output), 0) << output;
+    // What it wrote reads back as a picture that can be written again.
+    TLoadResult again = LoadGif(bytes);
+    EXPECT_EQ(again.Error, "");
+    EXPECT_NO_THROW(SaveGif(*again.Image));
 }
 
 TEST(GifOptimize, OptimisedAnimationsLookLikeTheirSources)
@@ -106,6 +131,38 @@ TEST(GifOptimize, OptimisedAnimationsLookLikeTheirSources)
         ASSERT_EQ(loaded.Error, "");
         ExpectOptimisedLooksTheSame(*loaded.Image, folder.Path(), "suite");
     }
+}
+
+// Frames at the edges of what a frame can be, each option on its own and all
+// of them: what comes out can be written and shows what went in.
+TEST(GifOptimize, SmallPicturesStaySavableAndLookTheSame)
+{
+    if (!HaveTool("gifdiff"))
+        GTEST_SKIP() << "gifsicle's gifdiff is not installed";
+    testsupport::TempFolder folder;
+    struct Case {
+        const char* Name;
+        std::vector<FrameSpec> Specs;
+    };
+    const std::vector<Case> cases = {
+        {"0 wide", {{TRect{2, 1, 2, 7}, 1, 5, false}}},
+        {"0 high", {{TRect{1, 2, 7, 2}, 1, 5, false}}},
+        {"no pixels", {{TRect{0, 0, 0, 0}, 1, 5, false}}},
+        {"one pixel", {{TRect{3, 4, 4, 5}, 1, 5, false}}},
+        {"outside the screen", {{TRect{0, 0, 8, 8}, 1, 5, false}, {TRect{5, 5, 12, 10}, 1, 5, false},
+                                {TRect{9, 9, 12, 12}, 2, 5, false}, {TRect{6, 0, 10, 3}, 1, 5, false}}},
+    };
+    for (const Case& c : cases)
+        for (const bool transparent : {false, true})
+            for (const unsigned options : {ooCrop, ooMerge, ooCleanup, ooColorMap, ooReduceColors, AllOptions}) {
+                SCOPED_TRACE(std::string(c.Name) + (transparent ? ", transparent" : "") + ", options " +
+                             std::to_string(options));
+                std::vector<FrameSpec> specs = c.Specs;
+                for (FrameSpec& spec : specs)
+                    spec.Transparent = transparent;
+                auto image = MakeAnimation(8, 8, specs, 0);
+                ExpectOptimisedLooksTheSame(*image, folder.Path(), "small", options);
+            }
 }
 
 // A transparent index past a four-colour table, with the table's order about
