@@ -1,6 +1,7 @@
 #include "gif/GIFColorMap.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 #include "gif/GIFImage.h"
@@ -237,6 +238,10 @@ bool TGIFColorMap::Optimize()
     FOptimized = true;
     std::array<std::int64_t, 256> uses{};
     BuildHistogram(uses);
+    // Use that already falls from the front needs no new order, and so no
+    // cut either: the unused entries at the end stay.
+    if (std::is_sorted(uses.begin(), uses.begin() + FCount, std::greater<>()))
+        return true;
     std::array<bool, 256> referenced{};
     MarkReferenced(referenced);
     std::array<int, 256> order;
@@ -249,11 +254,6 @@ bool TGIFColorMap::Optimize()
         return uses[static_cast<std::size_t>(a)] == 0 && referenced[static_cast<std::size_t>(a)] &&
                !referenced[static_cast<std::size_t>(b)];
     });
-    bool same = true;
-    for (int i = 0; i < FCount; ++i)
-        same = same && order[static_cast<std::size_t>(i)] == i;
-    if (same)
-        return true;
 
     TColorRemap map;
     for (int i = 0; i < 256; ++i)
