@@ -269,7 +269,10 @@ bool TGIFColorMap::Optimize()
     }
     MapImages(map);
     FColors = moved;
-    FCount = kept;
+    // Pixels past the table stay where they are; the table keeps its length,
+    // so that it is written with the bits they need and the same padding.
+    if (std::all_of(uses.begin() + FCount, uses.end(), [](std::int64_t n) { return n == 0; }))
+        FCount = kept;
     Changed();
     return true;
 }

@@ -138,6 +138,10 @@ void MergeWithPrevious(TGIFSubImage& frame, TGIFSubImage* previous)
             if (t < 0) {
                 t = BorrowedIndex(frame);
                 if (t < 0) {
+                    // Pixels past the table on the new entry's index would
+                    // turn transparent with it: no room, as in a full map.
+                    if (frame.UsesIndex(map.Count()))
+                        return;
                     t = map.Add(clBlack);
                     // The new entry may be the previous frame's map too.
                     packed(map, colours);

@@ -99,8 +99,8 @@ int TGIFSubImage::MaskedIndex() const
 
 bool TGIFSubImage::UsesIndex(int index) const
 {
-    const std::uint8_t* data = FData.get();
-    return data && std::find(data, data + FDataSize, static_cast<std::uint8_t>(index)) != data + FDataSize;
+    return FData && index >= 0 && index < 256 &&
+           std::memchr(FData.get(), index, static_cast<std::size_t>(FDataSize)) != nullptr;
 }
 
 bool TGIFSubImage::Empty() const

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "GifTestSupport.h"
 #include "animation_fixture.h"
@@ -143,6 +145,20 @@ TEST(GifOptimize, SmallPicturesStaySavableAndLookTheSame)
     struct Case {
         const char* Name;
         std::vector<FrameSpec> Specs;
+        std::function<void(TGIFImage&)> Change = nullptr;
+    };
+    // Five colours, an unused one among them, and pixels past them; the second
+    // frame repeats the first but for two pixels, one of them past the table.
+    const auto pastTheTable = [](TGIFImage& image) {
+        TGIFColorMap& map = image.GlobalColorMap();
+        while (map.Count() > 5)
+            map.Delete(map.Count() - 1);
+        TGIFSubImage& first = *image.Images().Items(0);
+        TGIFSubImage& second = *image.Images().Items(1);
+        std::replace(first.Data(), first.Data() + first.DataSize(), 4, 6);
+        std::copy(first.Data(), first.Data() + first.DataSize(), second.Data());
+        second.Data()[0] ^= 1;
+        second.Data()[1] = first.Data()[1] == 5 ? 6 : 5;
     };
     const std::vector<Case> cases = {
         {"0 wide", {{TRect{2, 1, 2, 7}, 1, 5, false}}},
@@ -151,6 +167,7 @@ TEST(GifOptimize, SmallPicturesStaySavableAndLookTheSame)
         {"one pixel", {{TRect{3, 4, 4, 5}, 1, 5, false}}},
         {"outside the screen", {{TRect{0, 0, 8, 8}, 1, 5, false}, {TRect{5, 5, 12, 10}, 1, 5, false},
                                 {TRect{9, 9, 12, 12}, 2, 5, false}, {TRect{6, 0, 10, 3}, 1, 5, false}}},
+        {"pixels past the table", {{TRect{0, 0, 8, 8}, 1, 5, false}, {TRect{0, 0, 8, 8}, 1, 5, false}}, pastTheTable},
     };
     for (const Case& c : cases)
         for (const bool transparent : {false, true})
@@ -161,6 +178,8 @@ TEST(GifOptimize, SmallPicturesStaySavableAndLookTheSame)
                 for (FrameSpec& spec : specs)
                     spec.Transparent = transparent;
                 auto image = MakeAnimation(8, 8, specs, 0);
+                if (c.Change)
+                    c.Change(*image);
                 ExpectOptimisedLooksTheSame(*image, folder.Path(), "small", options);
             }
 }
