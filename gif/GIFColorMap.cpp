@@ -72,6 +72,15 @@ void RemapFrame(TGIFSubImage& frame, const TColorRemap& map)
         gce->SetTransparent(false);
 }
 
+bool ShowsFrom(const TGIFSubImage& frame, int index)
+{
+    if (index > 255 || frame.HighestIndex() < index)
+        return false;
+    const std::uint8_t* p = frame.Data();
+    const int t = frame.MaskedIndex();
+    return std::any_of(p, p + frame.DataSize(), [&](std::uint8_t v) { return v >= index && v != t; });
+}
+
 bool UsesMap(TGIFSubImage& frame, const TGIFColorMap* map)
 {
     return &frame.ActiveColorMap() == map;
@@ -235,9 +244,15 @@ bool TGIFColorMap::Optimize()
         return false;
     if (!CanOptimize())
         return false;
-    FOptimized = true;
     std::array<std::int64_t, 256> uses{};
     BuildHistogram(uses);
+    auto usedFrom = [&](int index) {
+        return std::any_of(uses.begin() + index, uses.end(), [](std::int64_t n) { return n > 0; });
+    };
+    const int written = 1 << BitsPerPixel();
+    if (usedFrom(written) && ShowsIndexFrom(written))
+        return false;
+    FOptimized = true;
     // Use that already falls from the front needs no new order, and so no
     // cut either: the unused entries at the end stay.
     if (std::is_sorted(uses.begin(), uses.begin() + FCount, std::greater<>()))
@@ -271,7 +286,7 @@ bool TGIFColorMap::Optimize()
     FColors = moved;
     // Pixels past the table stay where they are; the table keeps its length,
     // so that it is written with the bits they need and the same padding.
-    if (std::all_of(uses.begin() + FCount, uses.end(), [](std::int64_t n) { return n == 0; }))
+    if (!usedFrom(FCount))
         FCount = kept;
     Changed();
     return true;
@@ -316,6 +331,16 @@ void TGIFGlobalColorMap::MapImages(const TColorRemap& map)
     header.SetBackgroundColorIndex(map[header.BackgroundColorIndex()]);
 }
 
+bool TGIFGlobalColorMap::ShowsIndexFrom(int index)
+{
+    if (!FImage)
+        return false;
+    for (const auto& frame : FImage->Images())
+        if (UsesMap(*frame, this) && ShowsFrom(*frame, index))
+            return true;
+    return false;
+}
+
 bool TGIFGlobalColorMap::CanOptimize() const
 {
     return FImage && FImage->Images().Count() > 0;
@@ -334,6 +359,11 @@ void TGIFGlobalColorMap::Changed()
 }
 
 // ---- TGIFLocalColorMap
+
+bool TGIFLocalColorMap::ShowsIndexFrom(int index)
+{
+    return ShowsFrom(*FSubImage, index);
+}
 
 void TGIFLocalColorMap::Warning(int severity, const std::string& message)
 {

@@ -93,6 +93,27 @@ void SetBoundsOnScreen(TGIFSubImage& frame, int left, int top, int width, int he
     frame.SetBounds(left, top, width, height);
 }
 
+// The highest index held by a frame without a table of its own, -1 when none.
+int HighestSharedIndex(const TGIFImageList& frames)
+{
+    int highest = -1;
+    for (const auto& frame : frames)
+        if (frame->ColorMap().Count() == 0)
+            highest = std::max(highest, frame->HighestIndex());
+    return highest;
+}
+
+// Grows the global table to `count` entries with the colours its pixels past
+// it were shown in: black where the written table was padded, its first
+// colour beyond, as readers take an index past the whole table.
+void CoverSharedIndices(TGIFColorMap& map, int count)
+{
+    const int padded = map.Count() > 0 ? 1 << map.BitsPerPixel() : 0;
+    const TColor beyond = map.Count() > 0 ? map.Colors(0) : clBlack;
+    while (map.Count() < std::min(count, 256))
+        map.Add(map.Count() < padded ? clBlack : beyond);
+}
+
 }  // namespace
 
 void MergeWithPrevious(TGIFSubImage& frame, TGIFSubImage* previous)
@@ -138,9 +159,12 @@ void MergeWithPrevious(TGIFSubImage& frame, TGIFSubImage* previous)
             if (t < 0) {
                 t = BorrowedIndex(frame);
                 if (t < 0) {
-                    // Pixels past the table on the new entry's index would
-                    // turn transparent with it: no room, as in a full map.
-                    if (frame.UsesIndex(map.Count()))
+                    // A new entry must not change what pixels past the table
+                    // show: those on its index would turn transparent, and a
+                    // table grown past its written size turns those beyond it
+                    // from the first colour to black. No room, as in a full map.
+                    const int count = map.Count();
+                    if (frame.UsesIndex(count) || ((count & (count - 1)) == 0 && map.ShowsIndexFrom(count)))
                         return;
                     t = map.Add(clBlack);
                     // The new entry may be the previous frame's map too.
@@ -209,6 +233,11 @@ void TGIFImage::OptimizeFrames(unsigned options, int reductionMethod)
     std::lock_guard lock(FPainterLock);
     Progress(this, psStarting, 0, false, TRect{}, "Optimizing...");
     try {
+        // The writer takes indices past the global table up to the largest
+        // table of the picture; such pixels must stay writable when a larger
+        // local table shrinks or goes.
+        const int sharedNeed =
+            MaxBitsPerPixel() > GlobalColorMap().BitsPerPixel() ? HighestSharedIndex(FImages) + 1 : 0;
         const int steps = 5;
         int step = 0;
         auto stepDone = [&] { Progress(this, psRunning, ++step * 100 / steps, false, TRect{}, "Optimizing..."); };
@@ -301,6 +330,8 @@ void TGIFImage::OptimizeFrames(unsigned options, int reductionMethod)
         } else if ((options & ooReduceColors) && reductionMethod == 9) {
             GIFError("Invalid reduction method");
         }
+        if (sharedNeed > (1 << MaxBitsPerPixel()))
+            CoverSharedIndices(GlobalColorMap(), sharedNeed);
         stepDone();
     } catch (...) {
         Progress(this, psEnding, 0, false, TRect{}, "Optimizing...");

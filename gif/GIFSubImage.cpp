@@ -103,6 +103,18 @@ bool TGIFSubImage::UsesIndex(int index) const
            std::memchr(FData.get(), index, static_cast<std::size_t>(FDataSize)) != nullptr;
 }
 
+int TGIFSubImage::HighestIndex() const
+{
+    const std::uint8_t* data = FData.get();
+    if (!data || FDataSize <= 0)
+        return -1;
+    // No early end, so that the loop runs as one vector pass.
+    std::uint8_t highest = 0;
+    for (std::int64_t i = 0; i < FDataSize; ++i)
+        highest = std::max(highest, data[i]);
+    return highest;
+}
+
 bool TGIFSubImage::Empty() const
 {
     return !FData || FDataSize <= 0 || Width() <= 0 || Height() <= 0;

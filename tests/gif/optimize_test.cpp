@@ -160,6 +160,28 @@ TEST(GifOptimize, SmallPicturesStaySavableAndLookTheSame)
         second.Data()[0] ^= 1;
         second.Data()[1] = first.Data()[1] == 5 ? 6 : 5;
     };
+    // Four global colours and pixels past all of them, which are written
+    // because the third frame has a table of eight; the second frame repeats
+    // the first but for one pixel.
+    const auto pastTheGlobalTable = [](TGIFImage& image) {
+        TGIFColorMap& map = image.GlobalColorMap();
+        while (map.Count() > 4)
+            map.Delete(map.Count() - 1);
+        TGIFSubImage& first = *image.Images().Items(0);
+        TGIFSubImage& second = *image.Images().Items(1);
+        TGIFSubImage& third = *image.Images().Items(2);
+        // The colour used most is not the first, and no pixel holds the
+        // index a new colour would take.
+        std::transform(first.Data(), first.Data() + first.DataSize(), first.Data(),
+                       [](std::uint8_t p) { return p == 1 || p == 2 ? 3 : p == 4 ? 5 : p; });
+        std::copy(first.Data(), first.Data() + first.DataSize(), second.Data());
+        second.Data()[0] ^= 1;
+        // Its table is sorted and cut.
+        for (int i = 0; i < PaletteSize; ++i)
+            third.ColorMap().Add(RGB(200, i * 30, 9));
+        std::transform(third.Data(), third.Data() + third.DataSize(), third.Data(),
+                       [](std::uint8_t p) { return p == TransparentIndex ? p : p % 2 ? 2 : 1; });
+    };
     const std::vector<Case> cases = {
         {"0 wide", {{TRect{2, 1, 2, 7}, 1, 5, false}}},
         {"0 high", {{TRect{1, 2, 7, 2}, 1, 5, false}}},
@@ -168,6 +190,9 @@ TEST(GifOptimize, SmallPicturesStaySavableAndLookTheSame)
         {"outside the screen", {{TRect{0, 0, 8, 8}, 1, 5, false}, {TRect{5, 5, 12, 10}, 1, 5, false},
                                 {TRect{9, 9, 12, 12}, 2, 5, false}, {TRect{6, 0, 10, 3}, 1, 5, false}}},
         {"pixels past the table", {{TRect{0, 0, 8, 8}, 1, 5, false}, {TRect{0, 0, 8, 8}, 1, 5, false}}, pastTheTable},
+        {"pixels past the whole global table",
+         {{TRect{0, 0, 8, 8}, 1, 5, false}, {TRect{0, 0, 8, 8}, 1, 5, false}, {TRect{0, 0, 8, 8}, 1, 5, false}},
+         pastTheGlobalTable},
     };
     for (const Case& c : cases)
         for (const bool transparent : {false, true})
