@@ -114,6 +114,22 @@ void CoverSharedIndices(TGIFColorMap& map, int count)
         map.Add(map.Count() < padded ? clBlack : beyond);
 }
 
+bool OnlyTransparent(const TGIFSubImage& frame)
+{
+    const std::uint8_t t = frame.GraphicControlExtension()->TransparentColorIndex();
+    const std::uint8_t* data = frame.Data();
+    return std::all_of(data, data + frame.DataSize(), [t](std::uint8_t p) { return p == t; });
+}
+
+// The first frame with pixels, -1 when none.
+int FirstPicture(const TGIFImageList& frames)
+{
+    for (int i = 0; i < frames.Count(); ++i)
+        if (!frames.Items(i)->Empty())
+            return i;
+    return -1;
+}
+
 }  // namespace
 
 void MergeWithPrevious(TGIFSubImage& frame, TGIFSubImage* previous)
@@ -253,9 +269,15 @@ void TGIFImage::OptimizeFrames(unsigned options, int reductionMethod)
 
         if (options & ooCleanup) {
             // A frame without pixels has none of its transparent index either.
-            for (const auto& frame : FImages)
-                if (frame->Transparent() && !frame->UsesIndex(frame->GraphicControlExtension()->TransparentColorIndex()))
-                    frame->GraphicControlExtension()->SetTransparent(false);
+            // The first picture keeps its transparency: readers take it to
+            // mean that the screen's background is transparent.
+            const int first = FirstPicture(FImages);
+            for (int i = 0; i < FImages.Count(); ++i) {
+                TGIFSubImage& frame = *FImages.Items(i);
+                if (frame.Transparent() && i != first &&
+                    !frame.UsesIndex(frame.GraphicControlExtension()->TransparentColorIndex()))
+                    frame.GraphicControlExtension()->SetTransparent(false);
+            }
             // Restoring is useless only when the next frame hides all of this
             // one and keeps what it shows.
             for (int i = 0; i + 1 < FImages.Count(); ++i) {
@@ -278,7 +300,8 @@ void TGIFImage::OptimizeFrames(unsigned options, int reductionMethod)
             }
         stepDone();
 
-        if (options & ooCrop)
+        if (options & ooCrop) {
+            const int first = FirstPicture(FImages);
             // A frame that restores the background keeps its size: the
             // restore clears its whole rectangle.
             for (int i = FImages.Count() - 1; i >= 0; --i) {
@@ -286,19 +309,19 @@ void TGIFImage::OptimizeFrames(unsigned options, int reductionMethod)
                 if (frame.Empty() || !frame.Transparent() || Disposal(frame) == 2)
                     continue;
                 const int delay = frame.GraphicControlExtension()->Delay();
-                // The first frame has nothing to hand its time to.
-                if (i == 0) {
-                    const std::uint8_t t = frame.GraphicControlExtension()->TransparentColorIndex();
-                    const std::uint8_t* data = std::as_const(frame).Data();
-                    if (std::all_of(data, data + frame.DataSize(), [t](std::uint8_t p) { return p == t; }))
-                        continue;
-                }
+                // A frame of only transparent pixels stays where it is the
+                // first picture, which has nothing to hand its time to and
+                // without which there would be none, and after a frame that
+                // restores: until it comes, that frame is not restored.
+                if ((i == first || (i > 0 && Restores(*FImages.Items(i - 1)))) && OnlyTransparent(frame))
+                    continue;
                 CropFrame(frame);
                 if (frame.Empty()) {
                     CarryDelay(*FImages.Items(i - 1), delay);
                     FImages.Delete(i);
                 }
             }
+        }
         stepDone();
 
         if (options & ooCleanup) {

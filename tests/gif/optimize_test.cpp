@@ -182,6 +182,18 @@ TEST(GifOptimize, SmallPicturesStaySavableAndLookTheSame)
         std::transform(third.Data(), third.Data() + third.DataSize(), third.Data(),
                        [](std::uint8_t p) { return p == TransparentIndex ? p : p % 2 ? 2 : 1; });
     };
+    // The first frame's transparent index names no pixel.
+    const auto unusedTransparentIndex = [](TGIFImage& image) {
+        TGIFSubImage& first = *image.Images().Items(0);
+        std::replace(first.Data(), first.Data() + first.DataSize(), TransparentIndex, 1);
+    };
+    // The second frame is transparent all over.
+    const auto nothingShown = [](TGIFImage& image) {
+        TGIFSubImage& second = *image.Images().Items(1);
+        second.GraphicControlExtension()->SetTransparent(true);
+        second.GraphicControlExtension()->SetTransparentColorIndex(TransparentIndex);
+        std::fill(second.Data(), second.Data() + second.DataSize(), TransparentIndex);
+    };
     const std::vector<Case> cases = {
         {"0 wide", {{TRect{2, 1, 2, 7}, 1, 5, false}}},
         {"0 high", {{TRect{1, 2, 7, 2}, 1, 5, false}}},
@@ -193,6 +205,10 @@ TEST(GifOptimize, SmallPicturesStaySavableAndLookTheSame)
         {"pixels past the whole global table",
          {{TRect{0, 0, 8, 8}, 1, 5, false}, {TRect{0, 0, 8, 8}, 1, 5, false}, {TRect{0, 0, 8, 8}, 1, 5, false}},
          pastTheGlobalTable},
+        {"screen left uncovered", {{TRect{2, 2, 6, 6}, 1, 5, false}}, unusedTransparentIndex},
+        {"nothing shown after a restore", {{TRect{0, 0, 8, 8}, 3, 5, false}, {TRect{2, 2, 6, 6}, 1, 5, false}},
+         nothingShown},
+        {"nothing shown first", {{TRect{0, 0, 0, 0}, 1, 5, false}, {TRect{2, 2, 6, 6}, 1, 5, false}}, nothingShown},
     };
     for (const Case& c : cases)
         for (const bool transparent : {false, true})
