@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
 #include "GifTestSupport.h"
 #include "animation_fixture.h"
 #include "gif/GIFOptimize.h"
+#include "tests/support/Netpbm.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -63,6 +65,58 @@ bool SameStill(const std::string& a, const std::string& b, std::string& output)
     return SameAnimation(a + ".still", b + ".still", output);
 }
 
+// A picture as ImageMagick shows it, and for how long: its coalesced frames,
+// every transparent pixel alike, a frame equal to the one before adding only
+// its time. Nothing when ImageMagick finds no picture in the file.
+struct TShown {
+    std::string Pixels;
+    int Delay = 0;
+};
+
+std::vector<TShown> ShownByImageMagick(const std::string& gif, bool still)
+{
+    std::string output;
+    const bool read = RunCommand("convert '" + gif + "' -alpha set -coalesce '" + gif + "-%03d.pam'", output) == 0;
+    RunCommand("identify -format '%T\\n' '" + gif + "' > '" + gif + ".delays'", output);
+    std::istringstream delays(ReadBinaryFile(gif + ".delays"));
+    std::vector<TShown> shown;
+    for (int i = 0;; ++i) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "-%03d.pam", i);
+        if (!fs::exists(gif + suffix))
+            break;
+        testsupport::NetpbmPicture frame = testsupport::ReadNetpbm(gif + suffix);
+        fs::remove(gif + suffix);
+        for (std::size_t p = 0; frame.Depth == 4 && p + 3 < frame.Data.size(); p += 4)
+            if (frame.Data[p + 3] == 0)
+                frame.Data.replace(p, 3, 3, '\0');
+        int delay = 0;
+        delays >> delay;
+        if (still)
+            delay = 0;
+        if (!shown.empty() && shown.back().Pixels == frame.Data)
+            shown.back().Delay += delay;
+        else
+            shown.push_back({std::move(frame.Data), delay});
+    }
+    return read ? shown : std::vector<TShown>{};
+}
+
+void ExpectShownAlike(const std::string& before, const std::string& after, bool still)
+{
+    const std::vector<TShown> a = ShownByImageMagick(before, still);
+    const std::vector<TShown> b = ShownByImageMagick(after, still);
+    // A source it cannot read (no picture, or an index past every table) has
+    // nothing to compare with.
+    if (a.empty())
+        return;
+    ASSERT_EQ(a.size(), b.size()) << "pictures shown by ImageMagick";
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_TRUE(a[i].Pixels == b[i].Pixels) << "ImageMagick's picture " << i;
+        EXPECT_EQ(a[i].Delay, b[i].Delay) << "ImageMagick's picture " << i;
+    }
+}
+
 void ExpectOptimisedLooksTheSame(TGIFImage& image, const std::string& folder, const std::string& name,
                                  unsigned options = AllOptions)
 {
@@ -85,6 +139,8 @@ void ExpectOptimisedLooksTheSame(TGIFImage& image, const std::string& folder, co
     else
         EXPECT_TRUE(SameAnimation(before, after, output)) << output;
     EXPECT_EQ(RunCommand("gifsicle --info '" + after + "' > /dev/null", output), 0) << output;
+    if (HaveTool("convert"))
+        ExpectShownAlike(before, after, still);
     // What it wrote reads back as a picture that can be written again.
     TLoadResult again = LoadGif(bytes);
     EXPECT_EQ(again.Error, "");
