@@ -1,5 +1,6 @@
-// Frame optimisation: the frames look the same afterwards (gifdiff), and the
-// stages do what they promise on small cases.
+// Frame optimisation: the frames look the same afterwards (gifdiff and
+// ImageMagick) and can still be written, and the stages do what they promise
+// on small cases.
 
 #include <gtest/gtest.h>
 
