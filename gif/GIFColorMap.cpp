@@ -1,6 +1,7 @@
 #include "gif/GIFColorMap.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 #include "gif/GIFImage.h"
@@ -69,6 +70,15 @@ void RemapFrame(TGIFSubImage& frame, const TColorRemap& map)
     // colour in use; unused, its flag goes as any unused one's does.
     if (!frame.UsesIndex(index))
         gce->SetTransparent(false);
+}
+
+bool ShowsFrom(const TGIFSubImage& frame, int index)
+{
+    if (index > 255 || frame.HighestIndex() < index)
+        return false;
+    const std::uint8_t* p = frame.Data();
+    const int t = frame.MaskedIndex();
+    return std::any_of(p, p + frame.DataSize(), [&](std::uint8_t v) { return v >= index && v != t; });
 }
 
 bool UsesMap(TGIFSubImage& frame, const TGIFColorMap* map)
@@ -234,9 +244,19 @@ bool TGIFColorMap::Optimize()
         return false;
     if (!CanOptimize())
         return false;
-    FOptimized = true;
     std::array<std::int64_t, 256> uses{};
     BuildHistogram(uses);
+    auto usedFrom = [&](int index) {
+        return std::any_of(uses.begin() + index, uses.end(), [](std::int64_t n) { return n > 0; });
+    };
+    const int written = 1 << BitsPerPixel();
+    if (usedFrom(written) && ShowsIndexFrom(written))
+        return false;
+    FOptimized = true;
+    // Use that already falls from the front needs no new order, and so no
+    // cut either: the unused entries at the end stay.
+    if (std::is_sorted(uses.begin(), uses.begin() + FCount, std::greater<>()))
+        return true;
     std::array<bool, 256> referenced{};
     MarkReferenced(referenced);
     std::array<int, 256> order;
@@ -249,11 +269,6 @@ bool TGIFColorMap::Optimize()
         return uses[static_cast<std::size_t>(a)] == 0 && referenced[static_cast<std::size_t>(a)] &&
                !referenced[static_cast<std::size_t>(b)];
     });
-    bool same = true;
-    for (int i = 0; i < FCount; ++i)
-        same = same && order[static_cast<std::size_t>(i)] == i;
-    if (same)
-        return true;
 
     TColorRemap map;
     for (int i = 0; i < 256; ++i)
@@ -269,7 +284,10 @@ bool TGIFColorMap::Optimize()
     }
     MapImages(map);
     FColors = moved;
-    FCount = kept;
+    // Pixels past the table stay where they are; the table keeps its length,
+    // so that it is written with the bits they need and the same padding.
+    if (!usedFrom(FCount))
+        FCount = kept;
     Changed();
     return true;
 }
@@ -313,6 +331,16 @@ void TGIFGlobalColorMap::MapImages(const TColorRemap& map)
     header.SetBackgroundColorIndex(map[header.BackgroundColorIndex()]);
 }
 
+bool TGIFGlobalColorMap::ShowsIndexFrom(int index)
+{
+    if (!FImage)
+        return false;
+    for (const auto& frame : FImage->Images())
+        if (UsesMap(*frame, this) && ShowsFrom(*frame, index))
+            return true;
+    return false;
+}
+
 bool TGIFGlobalColorMap::CanOptimize() const
 {
     return FImage && FImage->Images().Count() > 0;
@@ -331,6 +359,11 @@ void TGIFGlobalColorMap::Changed()
 }
 
 // ---- TGIFLocalColorMap
+
+bool TGIFLocalColorMap::ShowsIndexFrom(int index)
+{
+    return ShowsFrom(*FSubImage, index);
+}
 
 void TGIFLocalColorMap::Warning(int severity, const std::string& message)
 {

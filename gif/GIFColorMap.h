@@ -70,9 +70,16 @@ public:
     void SaveToStream(TStream& stream) const;
 
     // Sorts the entries by decreasing use and drops the unused ones, keeping
-    // those that a transparent or background index names. False for a map of
-    // at most one entry.
+    // those that a transparent or background index names, and all of them
+    // while pixels lie past the table. A map already in that order only sets
+    // its sorted flag. False for a map of at most one entry, and for one whose
+    // frames show pixels past its whole written table (readers show them in
+    // the first colour), which stays as it is.
     bool Optimize();
+
+    // Whether a frame drawn in this map shows a pixel at or past the index;
+    // transparent pixels show nothing.
+    virtual bool ShowsIndexFrom(int index) = 0;
 
     virtual void Warning(int severity, const std::string& message) = 0;
 
@@ -97,6 +104,7 @@ private:
 class TGIFGlobalColorMap : public TGIFColorMap {
 public:
     explicit TGIFGlobalColorMap(TGIFImage* image) : FImage(image) {}
+    bool ShowsIndexFrom(int index) override;
     void Warning(int severity, const std::string& message) override;
 
 protected:
@@ -113,6 +121,7 @@ private:
 class TGIFLocalColorMap : public TGIFColorMap {
 public:
     explicit TGIFLocalColorMap(TGIFSubImage* subImage) : FSubImage(subImage) {}
+    bool ShowsIndexFrom(int index) override;
     void Warning(int severity, const std::string& message) override;
 
 protected:

@@ -363,8 +363,8 @@ void TGIFImage::CopyFrom(const TGIFImage& source)
 
 bool TGIFImage::AssignFromGraphic(const TGraphic& source)
 {
-    if (source.Empty() && !dynamic_cast<const TBitmap*>(&source))
-        return false;
+    // An empty picture of any kind makes an empty frame, which is not added:
+    // the picture is cleared.
     ClearPicture();
     auto frame = std::make_unique<TGIFSubImage>(this);
     FrameFromGraphic(*frame, source);

@@ -93,6 +93,43 @@ void SetBoundsOnScreen(TGIFSubImage& frame, int left, int top, int width, int he
     frame.SetBounds(left, top, width, height);
 }
 
+// The highest index held by a frame without a table of its own, -1 when none.
+int HighestSharedIndex(const TGIFImageList& frames)
+{
+    int highest = -1;
+    for (const auto& frame : frames)
+        if (frame->ColorMap().Count() == 0)
+            highest = std::max(highest, frame->HighestIndex());
+    return highest;
+}
+
+// Grows the global table to `count` entries with the colours its pixels past
+// it were shown in: black where the written table was padded, its first
+// colour beyond, as readers take an index past the whole table.
+void CoverSharedIndices(TGIFColorMap& map, int count)
+{
+    const int padded = map.Count() > 0 ? 1 << map.BitsPerPixel() : 0;
+    const TColor beyond = map.Count() > 0 ? map.Colors(0) : clBlack;
+    while (map.Count() < std::min(count, 256))
+        map.Add(map.Count() < padded ? clBlack : beyond);
+}
+
+bool OnlyTransparent(const TGIFSubImage& frame)
+{
+    const std::uint8_t t = frame.GraphicControlExtension()->TransparentColorIndex();
+    const std::uint8_t* data = frame.Data();
+    return std::all_of(data, data + frame.DataSize(), [t](std::uint8_t p) { return p == t; });
+}
+
+// The first frame with pixels, -1 when none.
+int FirstPicture(const TGIFImageList& frames)
+{
+    for (int i = 0; i < frames.Count(); ++i)
+        if (!frames.Items(i)->Empty())
+            return i;
+    return -1;
+}
+
 }  // namespace
 
 void MergeWithPrevious(TGIFSubImage& frame, TGIFSubImage* previous)
@@ -138,6 +175,13 @@ void MergeWithPrevious(TGIFSubImage& frame, TGIFSubImage* previous)
             if (t < 0) {
                 t = BorrowedIndex(frame);
                 if (t < 0) {
+                    // A new entry must not change what pixels past the table
+                    // show: those on its index would turn transparent, and a
+                    // table grown past its written size turns those beyond it
+                    // from the first colour to black. No room, as in a full map.
+                    const int count = map.Count();
+                    if (frame.UsesIndex(count) || ((count & (count - 1)) == 0 && map.ShowsIndexFrom(count)))
+                        return;
                     t = map.Add(clBlack);
                     // The new entry may be the previous frame's map too.
                     packed(map, colours);
@@ -205,6 +249,11 @@ void TGIFImage::OptimizeFrames(unsigned options, int reductionMethod)
     std::lock_guard lock(FPainterLock);
     Progress(this, psStarting, 0, false, TRect{}, "Optimizing...");
     try {
+        // The writer takes indices past the global table up to the largest
+        // table of the picture; such pixels must stay writable when a larger
+        // local table shrinks or goes.
+        const int sharedNeed =
+            MaxBitsPerPixel() > GlobalColorMap().BitsPerPixel() ? HighestSharedIndex(FImages) + 1 : 0;
         const int steps = 5;
         int step = 0;
         auto stepDone = [&] { Progress(this, psRunning, ++step * 100 / steps, false, TRect{}, "Optimizing..."); };
@@ -220,9 +269,15 @@ void TGIFImage::OptimizeFrames(unsigned options, int reductionMethod)
 
         if (options & ooCleanup) {
             // A frame without pixels has none of its transparent index either.
-            for (const auto& frame : FImages)
-                if (frame->Transparent() && !frame->UsesIndex(frame->GraphicControlExtension()->TransparentColorIndex()))
-                    frame->GraphicControlExtension()->SetTransparent(false);
+            // The first picture keeps its transparency: readers take it to
+            // mean that the screen's background is transparent.
+            const int first = FirstPicture(FImages);
+            for (int i = 0; i < FImages.Count(); ++i) {
+                TGIFSubImage& frame = *FImages.Items(i);
+                if (frame.Transparent() && i != first &&
+                    !frame.UsesIndex(frame.GraphicControlExtension()->TransparentColorIndex()))
+                    frame.GraphicControlExtension()->SetTransparent(false);
+            }
             // Restoring is useless only when the next frame hides all of this
             // one and keeps what it shows.
             for (int i = 0; i + 1 < FImages.Count(); ++i) {
@@ -245,7 +300,8 @@ void TGIFImage::OptimizeFrames(unsigned options, int reductionMethod)
             }
         stepDone();
 
-        if (options & ooCrop)
+        if (options & ooCrop) {
+            const int first = FirstPicture(FImages);
             // A frame that restores the background keeps its size: the
             // restore clears its whole rectangle.
             for (int i = FImages.Count() - 1; i >= 0; --i) {
@@ -253,25 +309,30 @@ void TGIFImage::OptimizeFrames(unsigned options, int reductionMethod)
                 if (frame.Empty() || !frame.Transparent() || Disposal(frame) == 2)
                     continue;
                 const int delay = frame.GraphicControlExtension()->Delay();
-                // The first frame has nothing to hand its time to.
-                if (i == 0) {
-                    const std::uint8_t t = frame.GraphicControlExtension()->TransparentColorIndex();
-                    const std::uint8_t* data = std::as_const(frame).Data();
-                    if (std::all_of(data, data + frame.DataSize(), [t](std::uint8_t p) { return p == t; }))
-                        continue;
-                }
+                // A frame of only transparent pixels stays where it is the
+                // first picture, which has nothing to hand its time to and
+                // without which there would be none, and after a frame that
+                // restores: until it comes, that frame is not restored.
+                if ((i == first || (i > 0 && Restores(*FImages.Items(i - 1)))) && OnlyTransparent(frame))
+                    continue;
                 CropFrame(frame);
                 if (frame.Empty()) {
                     CarryDelay(*FImages.Items(i - 1), delay);
                     FImages.Delete(i);
                 }
             }
+        }
         stepDone();
 
         if (options & ooCleanup) {
             const bool single = FImages.Count() == 1;
             for (int i = FImages.Count() - 1; i >= 0; --i) {
                 TGIFSubImage& frame = *FImages.Items(i);
+                // The last frame without pixels stays as it is: its blocks are
+                // all the picture has to write, and a file without them reads
+                // back as no picture.
+                if (frame.Empty() && FImages.Count() == 1)
+                    continue;
                 TGIFExtensionList& extensions = frame.Extensions();
                 for (int e = extensions.Count() - 1; e >= 0; --e) {
                     TGIFExtension* extension = extensions.Items(e);
@@ -292,6 +353,8 @@ void TGIFImage::OptimizeFrames(unsigned options, int reductionMethod)
         } else if ((options & ooReduceColors) && reductionMethod == 9) {
             GIFError("Invalid reduction method");
         }
+        if (sharedNeed > (1 << MaxBitsPerPixel()))
+            CoverSharedIndices(GlobalColorMap(), sharedNeed);
         stepDone();
     } catch (...) {
         Progress(this, psEnding, 0, false, TRect{}, "Optimizing...");

@@ -99,8 +99,20 @@ int TGIFSubImage::MaskedIndex() const
 
 bool TGIFSubImage::UsesIndex(int index) const
 {
+    return FData && index >= 0 && index < 256 &&
+           std::memchr(FData.get(), index, static_cast<std::size_t>(FDataSize)) != nullptr;
+}
+
+int TGIFSubImage::HighestIndex() const
+{
     const std::uint8_t* data = FData.get();
-    return data && std::find(data, data + FDataSize, static_cast<std::uint8_t>(index)) != data + FDataSize;
+    if (!data || FDataSize <= 0)
+        return -1;
+    // No early end, so that the loop runs as one vector pass.
+    std::uint8_t highest = 0;
+    for (std::int64_t i = 0; i < FDataSize; ++i)
+        highest = std::max(highest, data[i]);
+    return highest;
 }
 
 bool TGIFSubImage::Empty() const

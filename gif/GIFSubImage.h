@@ -92,6 +92,8 @@ public:
     std::uint8_t Pixels(int x, int y) const;
     // Whether any pixel holds the index.
     bool UsesIndex(int index) const;
+    // The highest index a pixel holds; -1 without pixels.
+    int HighestIndex() const;
     // A row to write (it drops the bitmap and mask, as Data does) and a row
     // to read; "Image is empty" when the frame has no pixels to read.
     std::uint8_t* Scanline(int y);

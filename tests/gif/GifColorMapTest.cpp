@@ -124,13 +124,48 @@ TEST(GifColorMap, OptimizeSortsByUseAndKeepsNamedEntries)
 
 TEST(GifColorMap, OptimizeInOrderChangesOnlyTheFlag)
 {
-    TFixture f;
-    TGIFSubImage& frame = f.AddFrame(3, 1, {0, 0, 1});
-    for (int i = 0; i < 4; ++i)
-        frame.ColorMap().Add(RGB(i, 0, 0));
-    EXPECT_TRUE(frame.ColorMap().Optimize());
-    EXPECT_EQ(frame.ColorMap().Count(), 4);
-    EXPECT_TRUE(frame.ColorMap().Optimized());
+    // Use already falls from the front, so the unused entries stay, also
+    // where a background or transparent index names one behind another.
+    struct Case {
+        const char* Name;
+        bool Global;
+        std::vector<int> Pixels;
+        int Background;
+        int Transparent;  // -1: none
+    };
+    const Case cases[] = {
+        {"local", false, {0, 0, 1}, 0, -1},
+        {"global, background on an unused entry", true, {0, 0, 0}, 2, -1},
+        {"local, transparent on an unused entry", false, {0, 0, 1}, 0, 3},
+        {"global, both on unused entries", true, {0, 1, 0}, 3, 2},
+    };
+    const TColor colours[] = {clRed, clLime, clBlue, clBlack};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFixture f;
+        TGIFSubImage& frame = f.AddFrame(3, 1);
+        std::copy(c.Pixels.begin(), c.Pixels.end(), frame.Data());
+        TGIFColorMap& map = c.Global ? static_cast<TGIFColorMap&>(f.Image.GlobalColorMap()) : frame.ColorMap();
+        for (const TColor colour : colours)
+            map.Add(colour);
+        f.Image.Header().SetBackgroundColorIndex(static_cast<std::uint8_t>(c.Background));
+        if (c.Transparent >= 0) {
+            auto gce = std::make_unique<TGIFGraphicControlExtension>(&frame);
+            gce->SetTransparent(true);
+            gce->SetTransparentColorIndex(c.Transparent);
+            frame.Extensions().Add(std::move(gce));
+        }
+        EXPECT_TRUE(map.Optimize());
+        EXPECT_TRUE(map.Optimized());
+        EXPECT_EQ(map.Count(), 4);
+        for (int i = 0; i < std::min(map.Count(), 4); ++i)
+            EXPECT_EQ(map.Colors(i), colours[i]) << i;
+        EXPECT_EQ(std::vector<int>(frame.Data(), frame.Data() + 3), c.Pixels);
+        EXPECT_EQ(f.Image.Header().BackgroundColorIndex(), c.Background);
+        if (c.Transparent >= 0) {
+            EXPECT_EQ(frame.GraphicControlExtension()->TransparentColorIndex(), c.Transparent);
+        }
+    }
 }
 
 TEST(GifExtensions, GraphicControlRules)

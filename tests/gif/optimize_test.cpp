@@ -1,13 +1,18 @@
-// Frame optimisation: the frames look the same afterwards (gifdiff), and the
-// stages do what they promise on small cases.
+// Frame optimisation: the frames look the same afterwards (gifdiff and
+// ImageMagick) and can still be written, and the stages do what they promise
+// on small cases.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 
 #include "GifTestSupport.h"
 #include "animation_fixture.h"
 #include "gif/GIFOptimize.h"
+#include "tests/support/Netpbm.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -52,16 +57,95 @@ bool SameAnimation(const std::string& a, const std::string& b, std::string& outp
     return RunCommand("gifdiff '" + a + "' '" + b + "'", output) == 0;
 }
 
-void ExpectOptimisedLooksTheSame(TGIFImage& image, const std::string& folder, const std::string& name)
+// One picture shown once: how long and how often it is shown changes nothing.
+bool SameStill(const std::string& a, const std::string& b, std::string& output)
+{
+    for (const std::string& file : {a, b})
+        if (RunCommand("gifsicle --no-loopcount --delay 0 '" + file + "' -o '" + file + ".still'", output) != 0)
+            return false;
+    return SameAnimation(a + ".still", b + ".still", output);
+}
+
+// A picture as ImageMagick shows it, and for how long: its coalesced frames,
+// every transparent pixel alike, a frame equal to the one before adding only
+// its time. Nothing when ImageMagick finds no picture in the file.
+struct TShown {
+    std::string Pixels;
+    int Delay = 0;
+};
+
+std::vector<TShown> ShownByImageMagick(const std::string& gif, bool still)
+{
+    std::string output;
+    const bool read = RunCommand("convert '" + gif + "' -alpha set -coalesce '" + gif + "-%03d.pam'", output) == 0;
+    RunCommand("identify -format '%T\\n' '" + gif + "' > '" + gif + ".delays'", output);
+    std::istringstream delays(ReadBinaryFile(gif + ".delays"));
+    std::vector<TShown> shown;
+    for (int i = 0;; ++i) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "-%03d.pam", i);
+        if (!fs::exists(gif + suffix))
+            break;
+        testsupport::NetpbmPicture frame = testsupport::ReadNetpbm(gif + suffix);
+        fs::remove(gif + suffix);
+        for (std::size_t p = 0; frame.Depth == 4 && p + 3 < frame.Data.size(); p += 4)
+            if (frame.Data[p + 3] == 0)
+                frame.Data.replace(p, 3, 3, '\0');
+        int delay = 0;
+        delays >> delay;
+        if (still)
+            delay = 0;
+        if (!shown.empty() && shown.back().Pixels == frame.Data)
+            shown.back().Delay += delay;
+        else
+            shown.push_back({std::move(frame.Data), delay});
+    }
+    return read ? shown : std::vector<TShown>{};
+}
+
+void ExpectShownAlike(const std::string& before, const std::string& after, bool still)
+{
+    const std::vector<TShown> a = ShownByImageMagick(before, still);
+    const std::vector<TShown> b = ShownByImageMagick(after, still);
+    // A source it cannot read (no picture, or an index past every table) has
+    // nothing to compare with.
+    if (a.empty())
+        return;
+    ASSERT_EQ(a.size(), b.size()) << "pictures shown by ImageMagick";
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_TRUE(a[i].Pixels == b[i].Pixels) << "ImageMagick's picture " << i;
+        EXPECT_EQ(a[i].Delay, b[i].Delay) << "ImageMagick's picture " << i;
+    }
+}
+
+void ExpectOptimisedLooksTheSame(TGIFImage& image, const std::string& folder, const std::string& name,
+                                 unsigned options = AllOptions)
 {
     const std::string before = folder + name + "-before.gif";
     const std::string after = folder + name + "-after.gif";
     WriteBinaryFile(before, SaveGif(image));
-    image.OptimizeFrames(AllOptions, 0);
-    WriteBinaryFile(after, SaveGif(image));
+    const bool still = image.Images().Count() == 1 && !image.Images().Items(0)->Empty();
+    image.OptimizeFrames(options, 0);
+    std::string bytes;
+    try {
+        bytes = SaveGif(image);
+    } catch (const GIFException& e) {
+        ADD_FAILURE() << "the optimised picture cannot be saved: " << e.what();
+        return;
+    }
+    WriteBinaryFile(after, bytes);
     std::string output;
-    EXPECT_TRUE(SameAnimation(before, after, output)) << output;
+    if (still)
+        EXPECT_TRUE(SameStill(before, after, output)) << output;
+    else
+        EXPECT_TRUE(SameAnimation(before, after, output)) << output;
     EXPECT_EQ(RunCommand("gifsicle --info '" + after + "' > /dev/null", output), 0) << output;
+    if (HaveTool("convert"))
+        ExpectShownAlike(before, after, still);
+    // What it wrote reads back as a picture that can be written again.
+    TLoadResult again = LoadGif(bytes);
+    EXPECT_EQ(again.Error, "");
+    EXPECT_NO_THROW(SaveGif(*again.Image));
 }
 
 TEST(GifOptimize, OptimisedAnimationsLookLikeTheirSources)
@@ -106,6 +190,96 @@ TEST(GifOptimize, OptimisedAnimationsLookLikeTheirSources)
         ASSERT_EQ(loaded.Error, "");
         ExpectOptimisedLooksTheSame(*loaded.Image, folder.Path(), "suite");
     }
+}
+
+// Frames at the edges of what a frame can be, each option on its own and all
+// of them: what comes out can be written and shows what went in.
+TEST(GifOptimize, SmallPicturesStaySavableAndLookTheSame)
+{
+    if (!HaveTool("gifdiff"))
+        GTEST_SKIP() << "gifsicle's gifdiff is not installed";
+    testsupport::TempFolder folder;
+    struct Case {
+        const char* Name;
+        std::vector<FrameSpec> Specs;
+        std::function<void(TGIFImage&)> Change = nullptr;
+    };
+    // Five colours, an unused one among them, and pixels past them; the second
+    // frame repeats the first but for two pixels, one of them past the table.
+    const auto pastTheTable = [](TGIFImage& image) {
+        TGIFColorMap& map = image.GlobalColorMap();
+        while (map.Count() > 5)
+            map.Delete(map.Count() - 1);
+        TGIFSubImage& first = *image.Images().Items(0);
+        TGIFSubImage& second = *image.Images().Items(1);
+        std::replace(first.Data(), first.Data() + first.DataSize(), 4, 6);
+        std::copy(first.Data(), first.Data() + first.DataSize(), second.Data());
+        second.Data()[0] ^= 1;
+        second.Data()[1] = first.Data()[1] == 5 ? 6 : 5;
+    };
+    // Four global colours and pixels past all of them, which are written
+    // because the third frame has a table of eight; the second frame repeats
+    // the first but for one pixel.
+    const auto pastTheGlobalTable = [](TGIFImage& image) {
+        TGIFColorMap& map = image.GlobalColorMap();
+        while (map.Count() > 4)
+            map.Delete(map.Count() - 1);
+        TGIFSubImage& first = *image.Images().Items(0);
+        TGIFSubImage& second = *image.Images().Items(1);
+        TGIFSubImage& third = *image.Images().Items(2);
+        // The colour used most is not the first, and no pixel holds the
+        // index a new colour would take.
+        std::transform(first.Data(), first.Data() + first.DataSize(), first.Data(),
+                       [](std::uint8_t p) { return p == 1 || p == 2 ? 3 : p == 4 ? 5 : p; });
+        std::copy(first.Data(), first.Data() + first.DataSize(), second.Data());
+        second.Data()[0] ^= 1;
+        // Its table is sorted and cut.
+        for (int i = 0; i < PaletteSize; ++i)
+            third.ColorMap().Add(RGB(200, i * 30, 9));
+        std::transform(third.Data(), third.Data() + third.DataSize(), third.Data(),
+                       [](std::uint8_t p) { return p == TransparentIndex ? p : p % 2 ? 2 : 1; });
+    };
+    // The first frame's transparent index names no pixel.
+    const auto unusedTransparentIndex = [](TGIFImage& image) {
+        TGIFSubImage& first = *image.Images().Items(0);
+        std::replace(first.Data(), first.Data() + first.DataSize(), TransparentIndex, 1);
+    };
+    // The second frame is transparent all over.
+    const auto nothingShown = [](TGIFImage& image) {
+        TGIFSubImage& second = *image.Images().Items(1);
+        second.GraphicControlExtension()->SetTransparent(true);
+        second.GraphicControlExtension()->SetTransparentColorIndex(TransparentIndex);
+        std::fill(second.Data(), second.Data() + second.DataSize(), TransparentIndex);
+    };
+    const std::vector<Case> cases = {
+        {"0 wide", {{TRect{2, 1, 2, 7}, 1, 5, false}}},
+        {"0 high", {{TRect{1, 2, 7, 2}, 1, 5, false}}},
+        {"no pixels", {{TRect{0, 0, 0, 0}, 1, 5, false}}},
+        {"one pixel", {{TRect{3, 4, 4, 5}, 1, 5, false}}},
+        {"outside the screen", {{TRect{0, 0, 8, 8}, 1, 5, false}, {TRect{5, 5, 12, 10}, 1, 5, false},
+                                {TRect{9, 9, 12, 12}, 2, 5, false}, {TRect{6, 0, 10, 3}, 1, 5, false}}},
+        {"pixels past the table", {{TRect{0, 0, 8, 8}, 1, 5, false}, {TRect{0, 0, 8, 8}, 1, 5, false}}, pastTheTable},
+        {"pixels past the whole global table",
+         {{TRect{0, 0, 8, 8}, 1, 5, false}, {TRect{0, 0, 8, 8}, 1, 5, false}, {TRect{0, 0, 8, 8}, 1, 5, false}},
+         pastTheGlobalTable},
+        {"screen left uncovered", {{TRect{2, 2, 6, 6}, 1, 5, false}}, unusedTransparentIndex},
+        {"nothing shown after a restore", {{TRect{0, 0, 8, 8}, 3, 5, false}, {TRect{2, 2, 6, 6}, 1, 5, false}},
+         nothingShown},
+        {"nothing shown first", {{TRect{0, 0, 0, 0}, 1, 5, false}, {TRect{2, 2, 6, 6}, 1, 5, false}}, nothingShown},
+    };
+    for (const Case& c : cases)
+        for (const bool transparent : {false, true})
+            for (const unsigned options : {ooCrop, ooMerge, ooCleanup, ooColorMap, ooReduceColors, AllOptions}) {
+                SCOPED_TRACE(std::string(c.Name) + (transparent ? ", transparent" : "") + ", options " +
+                             std::to_string(options));
+                std::vector<FrameSpec> specs = c.Specs;
+                for (FrameSpec& spec : specs)
+                    spec.Transparent = transparent;
+                auto image = MakeAnimation(8, 8, specs, 0);
+                if (c.Change)
+                    c.Change(*image);
+                ExpectOptimisedLooksTheSame(*image, folder.Path(), "small", options);
+            }
 }
 
 // A transparent index past a four-colour table, with the table's order about

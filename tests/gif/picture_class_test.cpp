@@ -16,6 +16,9 @@
 #include "platform/graphics/Clipboard.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TCanvas.h"
+#include "platform/graphics/TIcon.h"
+#include "platform/graphics/TJPEGImage.h"
+#include "platform/graphics/TMetafile.h"
 #include "platform/graphics/TPicture.h"
 #include "tests/platform/graphics/metafile_test_support.h"
 
@@ -565,6 +568,32 @@ TEST(GifPictureFrames, AddFrameTakesPicturesAndFramesAndRefusesTheRest)
     EXPECT_THROW(image.AddFrame(TBrokenGraphic{}), EInvalidGraphic);
     EXPECT_EQ(image.Images().Count(), 3);
     EXPECT_EQ(changes, 3);
+}
+
+TEST(GifPictureFrames, AnEmptyPictureOfAnyKindClearsThePicture)
+{
+    std::vector<std::unique_ptr<TGraphic>> sources;
+    sources.push_back(std::make_unique<TBitmap>());
+    sources.push_back(std::make_unique<TJPEGImage>());
+    sources.push_back(std::make_unique<TIcon>());
+    sources.push_back(std::make_unique<TMetafile>());
+    sources.push_back(std::make_unique<TGIFImage>());
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source->ClassName());
+        ASSERT_TRUE(source->Empty());
+        TGIFImage image;
+        image.AddFrame(*Stripes(3, 2, {clRed, clLime}));
+        image.AddFrame(*Stripes(2, 2, {clBlue}));
+        int changes = 0;
+        image.OnChange = [&](TObject*) { ++changes; };
+        EXPECT_NO_THROW(image.Assign(*source));
+        EXPECT_TRUE(image.Empty());
+        EXPECT_EQ(image.Images().Count(), 0);
+        EXPECT_EQ(image.Width(), 0);
+        EXPECT_EQ(image.Height(), 0);
+        EXPECT_EQ(image.GlobalColorMap().Count(), 0);
+        EXPECT_GE(changes, 1);
+    }
 }
 
 TEST(GifPictureBitmap, FrameZeroIsKeptUntilThePictureChanges)
