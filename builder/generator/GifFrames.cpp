@@ -167,26 +167,30 @@ int ClearIndex(TGIFSubImage& frame)
     return index;
 }
 
-TRect Union(const TRect& a, const TRect& b)
+// The rectangle a frame takes when it grows over `area`: both, cut to the
+// screen, so that a frame reaching past the screen does not enlarge it.
+TRect GrownBounds(const TRect& frame, const TRect& area, const TGIFImage& gif)
 {
-    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-            std::max(a.Bottom, b.Bottom)};
+    return {std::min(frame.Left, area.Left), std::min(frame.Top, area.Top),
+            std::min(std::max(frame.Right, area.Right), gif.Width()),
+            std::min(std::max(frame.Bottom, area.Bottom), gif.Height())};
 }
 
 // The frame grown over `area`, transparent where it had no pixels, so that it
 // shows what lay beneath it there; false when it cannot be transparent.
-bool GrowFrameOver(TGIFSubImage& frame, const TRect& area)
+bool GrowFrameOver(TGIFSubImage& frame, const TRect& area, const TGIFImage& gif)
 {
     const int clear = ClearIndex(frame);
     if (clear < 0)
         return false;
     const TRect old = frame.BoundsRect();
-    const TRect grown = Union(old, area);
+    const TRect grown = GrownBounds(old, area, gif);
     const int width = grown.Right - grown.Left;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(grown.Bottom - grown.Top),
                                      static_cast<std::uint8_t>(clear));
-    for (int y = 0; y < frame.Height(); ++y)
-        std::copy_n(frame.Scanline(y), frame.Width(),
+    const int kept = std::min(old.Right, grown.Right) - old.Left;
+    for (int y = 0; y < std::min(old.Bottom, grown.Bottom) - old.Top; ++y)
+        std::copy_n(frame.Scanline(y), kept,
                     pixels.begin() + (y + old.Top - grown.Top) * width + (old.Left - grown.Left));
     frame.SetBounds(grown.Left, grown.Top, width, grown.Bottom - grown.Top);
     frame.NeedImage();
@@ -257,18 +261,22 @@ void WalkGrowth(TGIFImage& gif, const TRect& area, Visit&& visit)
         TGrowth growth = TGrowth::None;
         if (watch.MustGrow(*frame))
             growth = FreeIndex(*frame) >= 0 ? TGrowth::Grows : TGrowth::Cannot;
-        const TRect bounds = growth == TGrowth::Grows ? Union(frame->BoundsRect(), area) : frame->BoundsRect();
+        const TRect bounds =
+            growth == TGrowth::Grows ? GrownBounds(frame->BoundsRect(), area, gif) : frame->BoundsRect();
         if (!visit(*frame, growth, bounds))
             return;
         watch.Pass(bounds, FrameDisposal(*frame));
     }
 }
 
-// Whether growing the frames over the note fails the picture: a frame that
-// must grow has no index to leave transparent, so it would show no note; or
-// a grown frame restored to the background clears its whole grown rectangle,
-// also where the screen showed picture beside the frame.
-bool GrowthFails(TGIFImage& gif, const TRect& area)
+enum class TGrowthRisk { None, Cannot, Clears };
+
+// Whether growing the frames over the note may fail the picture: a frame
+// that must grow has no index to leave transparent, so it would show no note;
+// or a grown frame restored to the background clears its whole grown
+// rectangle, also where the screen showed picture beside the frame (which a
+// later frame may still cover before it shows).
+TGrowthRisk GrowthRisk(TGIFImage& gif, const TRect& area)
 {
     bool cannot = false;
     bool restored = false;
@@ -277,8 +285,10 @@ bool GrowthFails(TGIFImage& gif, const TRect& area)
         restored = restored || (growth == TGrowth::Grows && FrameDisposal(frame) == 2);
         return !cannot;
     });
-    if (cannot || !restored)
-        return cannot;
+    if (cannot)
+        return TGrowthRisk::Cannot;
+    if (!restored)
+        return TGrowthRisk::None;
     TGifScreen screen(gif.Width(), gif.Height());
     bool clears = false;
     WalkGrowth(gif, area, [&](TGIFSubImage& frame, TGrowth growth, const TRect& bounds) {
@@ -287,7 +297,66 @@ bool GrowthFails(TGIFImage& gif, const TRect& area)
         screen.Pass(frame);
         return !clears;
     });
-    return clears;
+    return clears ? TGrowthRisk::Clears : TGrowthRisk::None;
+}
+
+// Grows the frames over the note where they must show it, and draws it into
+// every frame.
+void DrawNoteByFrames(TGIFImage& gif, const TBitmap& layer, const TRect& area)
+{
+    TNoteWatch watch(area);
+    for (auto& frame : gif.Images()) {
+        if (frame->Empty())
+            continue;
+        if (watch.MustGrow(*frame))
+            GrowFrameOver(*frame, area, gif);
+        DrawNoteIntoFrame(*frame, layer);
+        watch.Pass(frame->BoundsRect(), FrameDisposal(*frame));
+    }
+}
+
+bool SameOutside(const TGifScreen& a, const TGifScreen& b, const TRect& area)
+{
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.At(x, y) != b.At(x, y) && !(x >= area.Left && x < area.Right && y >= area.Top && y < area.Bottom))
+                return false;
+    return true;
+}
+
+// Whether `noted` shows every frame as `source` does outside `area`.
+bool ShowsTheSameOutside(TGIFImage& source, TGIFImage& noted, const TRect& area)
+{
+    if (noted.Width() != source.Width() || noted.Height() != source.Height() ||
+        noted.Images().Count() != source.Images().Count())
+        return false;
+    TGifScreen before(source.Width(), source.Height());
+    TGifScreen after(noted.Width(), noted.Height());
+    bool same = true;
+    for (int n = 0; n < source.Images().Count() && same; ++n)
+        before.Pass(*source.Images().Items(n), [&](const TGifScreen& shown) {
+            after.Pass(*noted.Images().Items(n),
+                       [&](const TGifScreen& noteShown) { same = SameOutside(shown, noteShown, area); });
+        });
+    return same;
+}
+
+// Whether growing the frames keeps every shown frame as it was outside the
+// note: tried on a copy, so that the picture itself is noted only once.
+bool FramesKeepThePicture(TGIFImage& gif, const TBitmap& layer, const TRect& area)
+{
+    switch (GrowthRisk(gif, area)) {
+    case TGrowthRisk::None:
+        return true;
+    case TGrowthRisk::Cannot:
+        return false;
+    case TGrowthRisk::Clears:
+        break;
+    }
+    const std::unique_ptr<TGraphic> copy = gif.Clone();
+    auto& trial = static_cast<TGIFImage&>(*copy);
+    DrawNoteByFrames(trial, layer, area);
+    return ShowsTheSameOutside(gif, trial, area);
 }
 
 }  // namespace
@@ -306,17 +375,8 @@ void DrawCopyrightNoteIntoFrames(TGIFImage& gif, const std::string& note)
 {
     const std::unique_ptr<TBitmap> layer = NoteLayer(note, gif.Width(), gif.Height());
     const TRect area = NoteBounds(*layer);
-    if (GrowthFails(gif, area)) {
+    if (FramesKeepThePicture(gif, *layer, area))
+        DrawNoteByFrames(gif, *layer, area);
+    else
         WriteFramesAsShown(gif, *layer, NoNote);
-        return;
-    }
-    TNoteWatch watch(area);
-    for (auto& frame : gif.Images()) {
-        if (frame->Empty())
-            continue;
-        if (watch.MustGrow(*frame))
-            GrowFrameOver(*frame, area);
-        DrawNoteIntoFrame(*frame, *layer);
-        watch.Pass(frame->BoundsRect(), FrameDisposal(*frame));
-    }
 }

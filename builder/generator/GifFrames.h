@@ -24,10 +24,10 @@ void ShrinkGifFrames(TGIFImage& gif, TPictureSize size);
 // So that every shown frame shows the whole note, a frame that comes when
 // the screen does not show it (the first, or one after a frame cleared or
 // restored over it) and does not cover it is grown over it, transparent
-// where it grew.
-// Where growing would lose picture (a grown frame restored to the background
-// clears all it grew over) or cannot be done (no entry left to be
-// transparent), every frame is written instead as the whole screen it shows,
-// with the note, and the codec's frame optimisation makes the animation small
-// again; its delays, extensions and transparency stay.
+// where it grew, and cut to the logical screen, which keeps its size.
+// Where growing would change a shown pixel outside the note (a grown frame
+// restored to the background clears all it grew over, and no later frame
+// covers it again before it shows) or cannot be done (no entry left to be
+// transparent), every frame is written instead from the screen it shows,
+// with the note; its delays, extensions and transparency stay.
 void DrawCopyrightNoteIntoFrames(TGIFImage& gif, const std::string& note);

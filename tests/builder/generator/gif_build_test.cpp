@@ -478,6 +478,102 @@ TEST(GifFramesTest, AnimationsKeepTheirPictureAroundTheNote)
     }
 }
 
+// Every frame lies where it lay, or grown over the note's rectangle `area`
+// and cut to the screen.
+void ExpectFramesGrownInPlace(const TGIFImage& source, const TGIFImage& noted, const TRect& area)
+{
+    ASSERT_EQ(noted.Images().Count(), source.Images().Count());
+    for (int n = 0; n < source.Images().Count(); ++n) {
+        const TRect was = source.Images().Items(n)->BoundsRect();
+        const TRect grown{std::min(was.Left, area.Left), std::min(was.Top, area.Top),
+                          std::min(std::max(was.Right, area.Right), source.Width()),
+                          std::min(std::max(was.Bottom, area.Bottom), source.Height())};
+        const TRect now = noted.Images().Items(n)->BoundsRect();
+        EXPECT_TRUE(now == was || now == grown) << "frame " << n;
+    }
+}
+
+// A frame that holds `sign` shows it in one colour and nothing else.
+void KeepOnly(TGIFSubImage& frame, const TRect& sign)
+{
+    for (int y = 0; y < frame.Height(); ++y)
+        for (int x = 0; x < frame.Width(); ++x) {
+            const int sx = x + frame.Left();
+            const int sy = y + frame.Top();
+            const bool inSign = sx >= sign.Left && sx < sign.Right && sy >= sign.Top && sy < sign.Bottom;
+            frame.Scanline(y)[x] = static_cast<std::uint8_t>(inSign ? 1 : TransparentIndex);
+        }
+}
+
+// A frame grown over the note and restored to the background clears picture
+// beside the note, which a later frame draws again before it shows: growing
+// keeps every shown frame as it was outside the note, so the frames only grow,
+// as they do where nothing lies beside them.
+TEST(GifFramesTest, AClearCoveredBeforeItShowsKeepsTheFrames)
+{
+    if (testsupport::RunShellCommand("command -v convert").Status != 0)
+        GTEST_SKIP() << "ImageMagick is not installed";
+    struct Case {
+        const char* Name;
+        std::vector<FrameSpec> Frames;
+        std::function<void(TGIFImage&)> Change;
+    };
+    const FrameSpec screen{TRect{0, 0, 160, 80}, 1, 5, false};
+    const FrameSpec overNote{TRect{0, 0, 60, 20}, 2, 6, false};
+    const FrameSpec corner{TRect{120, 50, 150, 75}, 2, 7, false};
+    const TRect sign{10, 30, 40, 45};
+    const std::vector<Case> cases = {
+        {"a whole frame next", {screen, overNote, corner, {TRect{0, 0, 160, 80}, 1, 8, false}}, nullptr},
+        {"the next frame covers what was cleared", {screen, overNote, corner, {TRect{0, 0, 150, 75}, 1, 8, false}},
+         nullptr},
+        // Transparent but for a sign, which the frame after the ball draws again.
+        {"a sticker",
+         {{TRect{0, 0, 160, 80}, 1, 5, true}, {TRect{0, 0, 60, 25}, 2, 6, true}, {TRect{100, 40, 120, 60}, 2, 7, true},
+          {TRect{0, 25, 125, 65}, 1, 8, true}},
+         [sign](TGIFImage& gif) {
+             KeepOnly(*gif.Images().Items(0), sign);
+             KeepOnly(*gif.Images().Items(3), sign);
+         }},
+    };
+    testsupport::TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::unique_ptr<TGIFImage> gif = MakeAnimation(160, 80, c.Frames, 0);
+        if (c.Change)
+            c.Change(*gif);
+        gif->SaveToFile(folder.Path() + "source.gif");
+        TGIFImage source;
+        source.LoadFromFile(folder.Path() + "source.gif");
+        DrawCopyrightNoteIntoFrames(*gif, Note);
+        gif->SaveToFile(folder.Path() + "noted.gif");
+        ExpectPictureKeptAroundTheNote(folder.Path() + "source.gif", folder.Path() + "noted.gif", folder.Path());
+        ExpectFramesGrownInPlace(source, *gif, NoteRectangle());
+    }
+}
+
+// A frame that reaches past the logical screen and grows over the note is cut
+// to the screen, which keeps its size; what it showed there stays.
+TEST(GifFramesTest, AFrameGrownOverTheNoteStaysOnTheScreen)
+{
+    if (testsupport::RunShellCommand("command -v gifsicle && command -v convert").Status != 0)
+        GTEST_SKIP() << "gifsicle or ImageMagick is not installed";
+    const std::unique_ptr<TGIFImage> gif = MakeAnimation(160, 80,
+                                                         {{TRect{0, 0, 160, 80}, 2, 5, false},
+                                                          {TRect{100, 50, 210, 110}, 1, 6, false},
+                                                          {TRect{0, 0, 160, 80}, 1, 7, false}},
+                                                         0);
+    testsupport::TempFolder folder;
+    gif->SaveToFile(folder.Path() + "source.gif");
+    DrawCopyrightNoteIntoFrames(*gif, Note);
+    EXPECT_EQ(gif->Width(), 160);
+    EXPECT_EQ(gif->Height(), 80);
+    EXPECT_EQ(gif->Images().Items(1)->BoundsRect(), (TRect{1, 1, 160, 80}));
+    gif->SaveToFile(folder.Path() + "noted.gif");
+    EXPECT_NE(testsupport::CommandOutput("gifsicle --info '" + folder.Path() + "noted.gif'").find("logical screen 160x80"),
+              std::string::npos);
+    ExpectPictureKeptAroundTheNote(folder.Path() + "source.gif", folder.Path() + "noted.gif", folder.Path());
+}
+
 // Frames restored to the background on a screen that shows nothing beside
 // them: growing them over the note clears no picture, so they grow as they
 // always have, and the animation keeps its frames as they are.
