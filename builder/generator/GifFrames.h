@@ -27,7 +27,7 @@ void ShrinkGifFrames(TGIFImage& gif, TPictureSize size);
 // where it grew.
 // Where growing would lose picture (a grown frame restored to the background
 // clears all it grew over) or cannot be done (no entry left to be
-// transparent), every frame is written instead as the whole screen it shows,
-// with the note, and the codec's frame optimisation makes the animation small
-// again; its delays, extensions and transparency stay.
+// transparent), every frame is written instead as the part of the screen it
+// changes, with the note (WriteFramesAsShown); its delays, extensions and
+// transparency stay.
 void DrawCopyrightNoteIntoFrames(TGIFImage& gif, const std::string& note);
