@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "builder/generator/GifFrames.h"
+#include "builder/generator/GifScreen.h"
 #include "gif/GIFImage.h"
 #include "tests/builder/generator/gif_note_check.h"
 #include "tests/gif/animation_fixture.h"
@@ -153,5 +154,48 @@ TEST(GifRewriteTest, ScreensOfMoreColoursThanATableKeepEveryColourOutsideTheNote
     RecordProperty("published_bytes", std::to_string(Bytes(folder.Path() + "noted.gif")));
 }
 
-}  // namespace
+// The first frame lies away from the note and is restored to the
+// background, and so is the next, which fills the left half: restored as one
+// rectangle, the first screen would clear that half too. It is written as a
+// frame that draws it and one that clears. The loop stays on the first frame
+// of the file, where every pass starts; the comment and the delay stay on the
+// frame that ends the screen.
+TEST(GifRewriteTest, AScreenWrittenAsTwoFramesKeepsTheLoopFirstAndItsExtensions)
+{
+    if (!PeersInstalled())
+        GTEST_SKIP() << "gifsicle or ImageMagick is not installed";
+    const std::unique_ptr<TGIFImage> gif = MakeAnimation(200, 100,
+                                                         {{TRect{100, 40, 200, 100}, 2, 9, true},
+                                                          {TRect{0, 0, 100, 100}, 2, 6, false},
+                                                          {TRect{150, 0, 160, 10}, 1, 7, false}},
+                                                         0);
+    TGIFSubImage& first = *gif->Images().Items(0);
+    auto comment = std::make_unique<TGIFCommentExtension>(&first);
+    comment->Comment().Add("kept");
+    first.Extensions().Add(std::move(comment));
+    testsupport::TempFolder folder;
+    gif->SaveToFile(folder.Path() + "source.gif");
+    WriteFramesAsShown(*gif, *NoteAlone(200, 100), clFuchsia);
+    gif->SaveToFile(folder.Path() + "noted.gif");
 
+    ExpectPictureKeptAroundTheNote(folder.Path() + "source.gif", folder.Path() + "noted.gif", folder.Path());
+    TGIFImage published;
+    published.LoadFromFile(folder.Path() + "noted.gif");
+    ASSERT_EQ(published.Images().Count(), 4);
+    auto holds = [&](int n, auto kind) {
+        for (const auto& extension : published.Images().Items(n)->Extensions())
+            if (dynamic_cast<decltype(kind)>(extension.get()))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(holds(0, static_cast<TGIFAppExtNSLoop*>(nullptr)));
+    EXPECT_FALSE(holds(1, static_cast<TGIFAppExtNSLoop*>(nullptr)));
+    EXPECT_FALSE(holds(0, static_cast<TGIFCommentExtension*>(nullptr)));
+    EXPECT_TRUE(holds(1, static_cast<TGIFCommentExtension*>(nullptr)));
+    EXPECT_EQ(published.Images().Items(0)->GraphicControlExtension()->Delay(), 0);
+    EXPECT_EQ(published.Images().Items(1)->GraphicControlExtension()->Delay(), 9);
+    EXPECT_NE(testsupport::CommandOutput("gifsicle --info '" + folder.Path() + "noted.gif'").find("loop forever"),
+              std::string::npos);
+}
+
+}  // namespace
