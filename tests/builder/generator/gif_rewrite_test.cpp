@@ -102,9 +102,11 @@ std::unique_ptr<TGIFImage> PhotoWithSprites()
 }
 
 // 160 x 80, looping for ever, four frames each with a table of its own whose
-// 256 colours it all uses: the whole screen, kept; one in the middle and one
-// over the top left corner, each restored to the background; one at the
-// bottom right, kept. The screens show up to 768 colours at once.
+// colours it all uses: the whole screen, kept; one in the middle and one over
+// the top left corner, each restored to the background; one at the bottom
+// right, restored too, whose table has room for one entry more, so that the
+// frame could grow transparently over the note, and clear the picture beside
+// it when restored. The screens show up to 767 colours at once.
 std::unique_ptr<TGIFImage> OwnFullTables()
 {
     std::unique_ptr<TGIFImage> gif = MakeAnimation(160, 80,
@@ -114,7 +116,7 @@ std::unique_ptr<TGIFImage> OwnFullTables()
                                                     {TRect{90, 30, 160, 80}, 2, 8, false}},
                                                    0);
     for (int n = 0; n < 4; ++n)
-        GiveOwnColours(*gif->Images().Items(n), 256, n * 64 + 1);
+        GiveOwnColours(*gif->Images().Items(n), n < 3 ? 256 : 255, n * 64 + 1);
     return gif;
 }
 
