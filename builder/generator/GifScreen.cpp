@@ -63,6 +63,27 @@ private:
     std::size_t FNext = 0;
 };
 
+// Copies `frames` of `gif` into `copy`, which has none; answers the copies.
+std::vector<TGIFSubImage*> CopyFrames(const TGIFImage& gif, const std::vector<TGIFSubImage*>& frames, TGIFImage& copy)
+{
+    copy.Header().Assign(gif.Header());
+    std::vector<TGIFSubImage*> copies;
+    for (const TGIFSubImage* frame : frames) {
+        auto made = std::make_unique<TGIFSubImage>(&copy);
+        made->Assign(*frame);
+        copies.push_back(made.get());
+        copy.AddFrame(std::move(made));
+    }
+    return copies;
+}
+
+void ClearRectangle(TScreenPixels& screen, const TRect& r)
+{
+    for (int y = r.Top; y < r.Bottom; ++y)
+        std::fill_n(screen.Pixels.begin() + static_cast<std::ptrdiff_t>(screen.Offset(r.Left, y)), r.Right - r.Left,
+                    Clear);
+}
+
 // Where `next` is transparent and `shown` is not, the screen must be cleared
 // in between: the smallest rectangle that holds those pixels.
 TRect ClearedBetween(const TScreenPixels& shown, const TScreenPixels& next)
@@ -106,8 +127,24 @@ std::unique_ptr<TGIFSubImage> PartBefore(TGIFImage& gif, TGIFSubImage& frame, bo
     return part;
 }
 
+// The frames that draw parts of a frame's screen before it.
+using TPartsBefore = std::unordered_map<TGIFSubImage*, std::vector<std::unique_ptr<TGIFSubImage>>>;
+
+// Writes `shown` as `parts` into `frame`, which takes the last, and into new
+// frames kept in `partsBefore` for the others.
+void WriteParts(TGIFImage& gif, TGIFSubImage& frame, const TScreenParts& parts, const TScreenPixels& shown,
+                const TScreenPixels& note, TPartsBefore& partsBefore)
+{
+    for (std::size_t p = 0; p + 1 < parts.Bounds.size(); ++p) {
+        std::unique_ptr<TGIFSubImage> part = PartBefore(gif, frame, p == 0);
+        WriteScreenPart(*part, shown, note, parts, p);
+        partsBefore[&frame].push_back(std::move(part));
+    }
+    WriteScreenPart(frame, shown, note, parts, parts.Bounds.size() - 1);
+}
+
 // Puts each frame's parts before it.
-void InsertParts(TGIFImage& gif, std::unordered_map<TGIFSubImage*, std::vector<std::unique_ptr<TGIFSubImage>>>& parts)
+void InsertParts(TGIFImage& gif, TPartsBefore& parts)
 {
     if (parts.empty())
         return;
@@ -198,14 +235,7 @@ void WriteFramesAsShown(TGIFImage& gif, const TBitmap& overlay, TColor none)
     // The screens are composed from a copy: writing a frame may add to the
     // picture's colours, which would show in pixels past its table.
     TGIFImage source;
-    source.Header().Assign(gif.Header());
-    std::vector<TGIFSubImage*> sourceFrames;
-    for (TGIFSubImage* frame : frames) {
-        auto copy = std::make_unique<TGIFSubImage>(&source);
-        copy->Assign(*frame);
-        sourceFrames.push_back(copy.get());
-        source.AddFrame(std::move(copy));
-    }
+    const std::vector<TGIFSubImage*> sourceFrames = CopyFrames(gif, frames, source);
     const TScreenPixels note = NoteOnScreen(overlay, none, gif.Width(), gif.Height());
     const std::size_t count = frames.size();
     // Each frame with the screen after it (the first after the last, as when
@@ -216,7 +246,7 @@ void WriteFramesAsShown(TGIFImage& gif, const TBitmap& overlay, TColor none)
     TScreenPixels next = count > 1 ? screens.Next() : first;
     TRect cleared = ClearedBetween(shown, next);
     TScreenPixels before(gif.Width(), gif.Height());
-    std::unordered_map<TGIFSubImage*, std::vector<std::unique_ptr<TGIFSubImage>>> partsBefore;
+    TPartsBefore partsBefore;
     for (std::size_t n = 0; n < count; ++n) {
         std::optional<TScreenPixels> after;
         if (n + 2 < count)
@@ -229,20 +259,11 @@ void WriteFramesAsShown(TGIFImage& gif, const TBitmap& overlay, TColor none)
         // frame draws its whole screen, so the last hands nothing on.
         const bool handsOn = n + 2 < count && HasArea(clearedAfter);
         const TScreenParts parts = PlanScreenParts(before, shown, note, cleared, handsOn ? &next : nullptr);
-        for (std::size_t p = 0; p + 1 < parts.Bounds.size(); ++p) {
-            std::unique_ptr<TGIFSubImage> part = PartBefore(gif, *frames[n], p == 0);
-            WriteScreenPart(*part, shown, note, parts, p);
-            partsBefore[frames[n]].push_back(std::move(part));
-        }
-        WriteScreenPart(*frames[n], shown, note, parts, parts.Bounds.size() - 1);
+        WriteParts(gif, *frames[n], parts, shown, note, partsBefore);
         SetDisposal(*frames[n], HasArea(cleared));
         before = shown;
-        if (HasArea(cleared)) {
-            const TRect last = parts.Bounds.back();
-            for (int y = last.Top; y < last.Bottom; ++y)
-                std::fill_n(before.Pixels.begin() + static_cast<std::ptrdiff_t>(before.Offset(last.Left, y)),
-                            last.Right - last.Left, Clear);
-        }
+        if (HasArea(cleared))
+            ClearRectangle(before, parts.Bounds.back());
         shown = std::move(next);
         if (after)
             next = std::move(*after);
