@@ -28,6 +28,7 @@ void ShrinkGifFrames(TGIFImage& gif, TPictureSize size);
 // Where growing would change a shown pixel outside the note (a grown frame
 // restored to the background clears all it grew over, and no later frame
 // covers it again before it shows) or cannot be done (no entry left to be
-// transparent), every frame is written instead from the screen it shows,
-// with the note; its delays, extensions and transparency stay.
+// transparent), every frame is written instead as the part of the screen it
+// changes, with the note (WriteFramesAsShown); its delays, extensions and
+// transparency stay.
 void DrawCopyrightNoteIntoFrames(TGIFImage& gif, const std::string& note);

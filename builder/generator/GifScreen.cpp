@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
+#include "builder/generator/GifScreenParts.h"
 #include "gif/GIFImage.h"
+#include "platform/core/TStream.h"
 #include "platform/graphics/TBitmap.h"
 
 namespace {
@@ -18,158 +21,143 @@ std::int32_t Packed(const TGIFColor& c) { return c.Red << 16 | c.Green << 8 | c.
 
 std::int32_t Packed(TColor c) { return GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c); }
 
-int ColorDistance(const TGIFColor& entry, TColor color)
-{
-    const int r = entry.Red - GetRValue(color);
-    const int g = entry.Green - GetGValue(color);
-    const int b = entry.Blue - GetBValue(color);
-    return r * r + g * g + b * b;
-}
-
 bool Inside(const TRect& r, int x, int y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }
 
-// The whole screen as a frame shows it, with the overlay over it.
-class TShownFrame {
+bool HasArea(const TRect& r) { return r.Right > r.Left && r.Bottom > r.Top; }
+
+// The pixels of `overlay` other than `none`, at their place on the screen.
+TScreenPixels NoteOnScreen(const TBitmap& overlay, TColor none, int width, int height)
+{
+    TScreenPixels note(width, height);
+    for (int y = 0; y < std::min(height, overlay.Height()); ++y)
+        for (int x = 0; x < std::min(width, overlay.Width()); ++x)
+            if (const TColor colour = overlay.Pixel(x, y); colour != none)
+                note.Pixels[note.Offset(x, y)] = Packed(colour);
+    return note;
+}
+
+// The screens that the frames show one after another, the note over each.
+class TShownScreens {
 public:
-    TShownFrame(const TGifScreen& screen, const TBitmap& overlay, TColor none)
-        : FWidth(screen.Width()), FHeight(screen.Height())
+    TShownScreens(const std::vector<TGIFSubImage*>& frames, const TScreenPixels& note)
+        : FFrames(frames), FNote(note), FScreen(note.Width, note.Height)
     {
-        FPixels.reserve(static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight));
-        for (int y = 0; y < FHeight; ++y)
-            for (int x = 0; x < FWidth; ++x) {
-                const TColor drawn = x < overlay.Width() && y < overlay.Height() ? overlay.Pixel(x, y) : none;
-                FPixels.push_back(drawn != none ? Packed(drawn) : screen.At(x, y));
-            }
     }
-    friend bool operator==(const TShownFrame&, const TShownFrame&) = default;
-    bool HasClear() const { return std::find(FPixels.begin(), FPixels.end(), Clear) != FPixels.end(); }
-    // Whether the screen is transparent wherever `next` is.
-    bool ClearUnder(const TShownFrame& next) const
+    TScreenPixels Next()
     {
-        for (std::size_t i = 0; i < FPixels.size(); ++i)
-            if (next.FPixels[i] == Clear && FPixels[i] != Clear)
-                return false;
-        return true;
-    }
-
-    void WriteInto(TGIFSubImage& frame) const
-    {
-        const std::vector<std::int32_t> colours = ColoursByWeight();
-        const bool clear = HasClear();
-        std::unordered_map<std::int32_t, int> index;
-        int transparent = Entries(frame.ActiveColorMap(), colours, clear, index);
-        if (transparent == NoRoom) {
-            // No room left among the colours it has: the frame takes its own.
-            frame.ColorMap().Clear();
-            index.clear();
-            transparent = Entries(frame.ColorMap(), colours, clear, index);
-        }
-        frame.SetBounds(0, 0, FWidth, FHeight);
-        frame.NeedImage();
-        std::uint8_t* out = frame.Data();
-        for (const std::int32_t pixel : FPixels)
-            *out++ = static_cast<std::uint8_t>(pixel == Clear ? transparent : index[pixel]);
-        if (clear) {
-            TGIFGraphicControlExtension& control = NeedControl(frame);
-            control.SetTransparent(true);
-            control.SetTransparentColorIndex(transparent);
-        } else if (TGIFGraphicControlExtension* control = frame.GraphicControlExtension()) {
-            control->SetTransparent(false);
-        }
-    }
-
-    // Whether the frame is restored to the background once shown, or kept.
-    static void SetDisposal(TGIFSubImage& frame, bool restore)
-    {
-        if (restore)
-            NeedControl(frame).SetDisposal(2);
-        else if (FrameDisposal(frame) >= 2)
-            frame.GraphicControlExtension()->SetDisposal(1);
+        TScreenPixels shown(FNote.Width, FNote.Height);
+        FScreen.Pass(*FFrames[FNext++], [&](const TGifScreen& now) {
+            for (int y = 0; y < shown.Height; ++y)
+                for (int x = 0; x < shown.Width; ++x) {
+                    const std::size_t i = shown.Offset(x, y);
+                    shown.Pixels[i] = FNote.Pixels[i] != Clear ? FNote.Pixels[i] : now.At(x, y);
+                }
+        });
+        return shown;
     }
 
 private:
-    static constexpr int NoRoom = -2;
-
-    // The opaque colours, black and white first (a note must show) and then
-    // the most used, so that only the rarest take a near colour when there
-    // are too many.
-    std::vector<std::int32_t> ColoursByWeight() const
-    {
-        std::unordered_map<std::int32_t, std::int64_t> uses;
-        for (const std::int32_t pixel : FPixels)
-            if (pixel != Clear)
-                ++uses[pixel];
-        constexpr std::int64_t First = std::numeric_limits<std::int64_t>::max();
-        for (const TColor colour : {clBlack, clWhite})
-            if (const auto found = uses.find(Packed(colour)); found != uses.end())
-                found->second = First;
-        std::vector<std::pair<std::int64_t, std::int32_t>> weighed;
-        for (const auto& [colour, count] : uses)
-            weighed.emplace_back(count, colour);
-        std::sort(weighed.begin(), weighed.end(), std::greater<>());
-        std::vector<std::int32_t> colours;
-        for (const auto& entry : weighed)
-            colours.push_back(entry.second);
-        return colours;
-    }
-
-    static TGIFGraphicControlExtension& NeedControl(TGIFSubImage& frame)
-    {
-        if (!frame.GraphicControlExtension())
-            frame.Extensions().Add(std::make_unique<TGIFGraphicControlExtension>(&frame));
-        return *frame.GraphicControlExtension();
-    }
-
-    // Finds or adds an entry of `map` for every colour, and one that no colour
-    // takes when `clear`: answers that index, or -1 without one; NoRoom,
-    // leaving the map as it was, when it has entries but no room for the
-    // missing colours.
-    static int Entries(TGIFColorMap& map, const std::vector<std::int32_t>& colours, bool clear,
-                       std::unordered_map<std::int32_t, int>& index)
-    {
-        std::array<bool, 256> taken{};
-        std::vector<std::int32_t> missing;
-        std::unordered_map<std::int32_t, int> entries;
-        for (int i = 0; i < map.Count(); ++i)
-            entries.try_emplace(Packed(map.Entry(i)), i);
-        for (const std::int32_t colour : colours)
-            if (const auto found = entries.find(colour); found != entries.end()) {
-                index[colour] = found->second;
-                taken[static_cast<std::size_t>(found->second)] = true;
-            } else {
-                missing.push_back(colour);
-            }
-        int transparent = -1;
-        for (int i = 0; clear && transparent < 0 && i < map.Count(); ++i)
-            if (!taken[static_cast<std::size_t>(i)])
-                transparent = i;
-        const int room = 256 - map.Count() - (clear && transparent < 0 ? 1 : 0);
-        if (static_cast<int>(missing.size()) > room && map.Count() > 0)
-            return NoRoom;
-        std::vector<int> kept;
-        for (const std::int32_t colour : colours)
-            if (const auto found = index.find(colour); found != index.end())
-                kept.push_back(found->second);
-        for (std::size_t m = 0; m < missing.size(); ++m) {
-            const TColor colour = RGB(missing[m] >> 16 & 0xFF, missing[m] >> 8 & 0xFF, missing[m] & 0xFF);
-            if (static_cast<int>(m) < room) {
-                index[missing[m]] = map.Add(colour);
-                kept.push_back(index[missing[m]]);
-            } else {
-                index[missing[m]] = *std::min_element(kept.begin(), kept.end(), [&](int a, int b) {
-                    return ColorDistance(map.Entry(a), colour) < ColorDistance(map.Entry(b), colour);
-                });
-            }
-        }
-        if (clear && transparent < 0)
-            transparent = map.Add(clBlack);
-        return transparent;
-    }
-
-    int FWidth;
-    int FHeight;
-    std::vector<std::int32_t> FPixels;
+    const std::vector<TGIFSubImage*>& FFrames;
+    const TScreenPixels& FNote;
+    TGifScreen FScreen;
+    std::size_t FNext = 0;
 };
+
+// Copies `frames` of `gif` into `copy`, which has none; answers the copies.
+std::vector<TGIFSubImage*> CopyFrames(const TGIFImage& gif, const std::vector<TGIFSubImage*>& frames, TGIFImage& copy)
+{
+    copy.Header().Assign(gif.Header());
+    std::vector<TGIFSubImage*> copies;
+    for (const TGIFSubImage* frame : frames) {
+        auto made = std::make_unique<TGIFSubImage>(&copy);
+        made->Assign(*frame);
+        copies.push_back(made.get());
+        copy.AddFrame(std::move(made));
+    }
+    return copies;
+}
+
+void ClearRectangle(TScreenPixels& screen, const TRect& r)
+{
+    for (int y = r.Top; y < r.Bottom; ++y)
+        std::fill_n(screen.Pixels.begin() + static_cast<std::ptrdiff_t>(screen.Offset(r.Left, y)), r.Right - r.Left,
+                    Clear);
+}
+
+// Where `next` is transparent and `shown` is not, the screen must be cleared
+// in between: the smallest rectangle that holds those pixels.
+TRect ClearedBetween(const TScreenPixels& shown, const TScreenPixels& next)
+{
+    TRect r{shown.Width, shown.Height, 0, 0};
+    for (int y = 0; y < shown.Height; ++y)
+        for (int x = 0; x < shown.Width; ++x)
+            if (const std::size_t i = shown.Offset(x, y); next.Pixels[i] == Clear && shown.Pixels[i] != Clear)
+                r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1), std::max(r.Bottom, y + 1)};
+    return r.Right > r.Left ? r : TRect{};
+}
+
+// Whether the frame is restored to the background once shown, or kept.
+void SetDisposal(TGIFSubImage& frame, bool restore)
+{
+    if (restore)
+        NeedGraphicControl(frame).SetDisposal(2);
+    else if (FrameDisposal(frame) >= 2)
+        frame.GraphicControlExtension()->SetDisposal(1);
+}
+
+// A frame that draws part of `frame`'s screen before it, shown for no time
+// and kept. The first takes the loop, so that a loop starts with the screen's
+// first frame.
+std::unique_ptr<TGIFSubImage> PartBefore(TGIFImage& gif, TGIFSubImage& frame, bool first)
+{
+    auto part = std::make_unique<TGIFSubImage>(&gif);
+    TGIFExtensionList& extensions = frame.Extensions();
+    for (int e = 0; first && e < extensions.Count(); ++e)
+        if (dynamic_cast<TGIFAppExtNSLoop*>(extensions.Items(e))) {
+            TMemoryStream bytes;
+            extensions.Items(e)->SaveToStream(bytes);
+            bytes.SetPosition(0);
+            part->Extensions().LoadFromStream(bytes);
+            extensions.Delete(e);
+            break;
+        }
+    TGIFGraphicControlExtension& control = NeedGraphicControl(*part);
+    control.SetDisposal(1);
+    control.SetDelay(0);
+    return part;
+}
+
+// The frames that draw parts of a frame's screen before it.
+using TPartsBefore = std::unordered_map<TGIFSubImage*, std::vector<std::unique_ptr<TGIFSubImage>>>;
+
+// Writes `shown` as `parts` into `frame`, which takes the last, and into new
+// frames kept in `partsBefore` for the others.
+void WriteParts(TGIFImage& gif, TGIFSubImage& frame, const TScreenParts& parts, const TScreenPixels& shown,
+                const TScreenPixels& note, TPartsBefore& partsBefore)
+{
+    for (std::size_t p = 0; p + 1 < parts.Bounds.size(); ++p) {
+        std::unique_ptr<TGIFSubImage> part = PartBefore(gif, frame, p == 0);
+        WriteScreenPart(*part, shown, note, parts, p);
+        partsBefore[&frame].push_back(std::move(part));
+    }
+    WriteScreenPart(frame, shown, note, parts, parts.Bounds.size() - 1);
+}
+
+// Puts each frame's parts before it.
+void InsertParts(TGIFImage& gif, TPartsBefore& parts)
+{
+    if (parts.empty())
+        return;
+    std::vector<std::unique_ptr<TGIFSubImage>> frames;
+    while (gif.Images().Count() > 0)
+        frames.push_back(gif.Images().Remove(gif.Images().Items(0)));
+    for (auto& frame : frames) {
+        if (const auto found = parts.find(frame.get()); found != parts.end())
+            for (auto& part : found->second)
+                gif.AddFrame(std::move(part));
+        gif.AddFrame(std::move(frame));
+    }
+}
 
 }  // namespace
 
@@ -238,25 +226,49 @@ void TGifScreen::Draw(TGIFSubImage& frame)
 
 void WriteFramesAsShown(TGIFImage& gif, const TBitmap& overlay, TColor none)
 {
-    TGifScreen screen(gif.Width(), gif.Height());
-    std::optional<TShownFrame> first;
-    std::optional<TShownFrame> previous;
-    TGIFSubImage* previousFrame = nullptr;
-    for (auto& frame : gif.Images()) {
-        std::optional<TShownFrame> shown;
-        screen.Pass(*frame, [&](const TGifScreen& now) { shown.emplace(now, overlay, none); });
-        // A frame that shows the same as the one before stays a frame of its
-        // own, with its own delay: kept, it would be merged away.
-        if (previousFrame)
-            TShownFrame::SetDisposal(*previousFrame, !previous->ClearUnder(*shown) || *previous == *shown);
-        else
-            first = shown;
-        shown->WriteInto(*frame);
-        previous = std::move(shown);
-        previousFrame = frame.get();
+    std::vector<TGIFSubImage*> frames;
+    for (auto& frame : gif.Images())
+        if (!frame->Empty())
+            frames.push_back(frame.get());
+    if (frames.empty())
+        return;
+    // The screens are composed from a copy: writing a frame may add to the
+    // picture's colours, which would show in pixels past its table.
+    TGIFImage source;
+    const std::vector<TGIFSubImage*> sourceFrames = CopyFrames(gif, frames, source);
+    const TScreenPixels note = NoteOnScreen(overlay, none, gif.Width(), gif.Height());
+    const std::size_t count = frames.size();
+    // Each frame with the screen after it (the first after the last, as when
+    // the animation loops) and the one after that.
+    TShownScreens screens(sourceFrames, note);
+    const TScreenPixels first = screens.Next();
+    TScreenPixels shown = first;
+    TScreenPixels next = count > 1 ? screens.Next() : first;
+    TRect cleared = ClearedBetween(shown, next);
+    TScreenPixels before(gif.Width(), gif.Height());
+    TPartsBefore partsBefore;
+    for (std::size_t n = 0; n < count; ++n) {
+        std::optional<TScreenPixels> after;
+        if (n + 2 < count)
+            after = screens.Next();
+        else if (n + 2 == count)
+            after = first;
+        const TRect clearedAfter = after ? ClearedBetween(next, *after) : TRect{};
+        // What a frame clears is drawn again by the next; when that one is
+        // restored in turn, it would clear it again, and so on. The first
+        // frame draws its whole screen, so the last hands nothing on.
+        const bool handsOn = n + 2 < count && HasArea(clearedAfter);
+        const TScreenParts parts = PlanScreenParts(before, shown, note, cleared, handsOn ? &next : nullptr);
+        WriteParts(gif, *frames[n], parts, shown, note, partsBefore);
+        SetDisposal(*frames[n], HasArea(cleared));
+        before = shown;
+        if (HasArea(cleared))
+            ClearRectangle(before, parts.Bounds.back());
+        shown = std::move(next);
+        if (after)
+            next = std::move(*after);
+        cleared = clearedAfter;
     }
-    // The first frame follows the last when the animation loops.
-    if (previousFrame)
-        TShownFrame::SetDisposal(*previousFrame, !previous->ClearUnder(*first));
-    gif.OptimizeFrames(ooCrop | ooMerge | ooColorMap, 0);
+    InsertParts(gif, partsBefore);
+    gif.OptimizeFrames(ooColorMap, 0);
 }

@@ -51,13 +51,14 @@ private:
     std::vector<std::int32_t> FPixels;
 };
 
-// Writes every frame as the whole screen it shows, with the pixels of
-// `overlay` other than `none` over its top left: transparent where the screen
-// is, in the frame's colours and those added to them (when more than 256
-// colours show at once, the rarest take the nearest entries). Each frame is
-// restored to the background where the next one would show it through a
-// transparent pixel or shows the same (which keeps it a frame with its own
-// delay), and kept otherwise. The codec's frame optimisation then
-// makes the animation small again, which keeps what every frame shows; the
-// frames keep their delays and other extensions.
+// Writes every frame again as the screen it shows, with the pixels of
+// `overlay` other than `none` over its top left, in few bytes: each frame
+// covers only the rectangle that changes and what must be cleared for the
+// next, transparent where nothing changes, and is restored to the background
+// only where the next frame shows a transparent pixel. Every colour outside
+// the note shows as it did; a screen that needs more colours than one table
+// holds is written as more than one frame, the first ones shown for no time.
+// So is a frame that would otherwise clear picture far from what it must
+// clear, for the next frame to draw again. The frames keep their delays,
+// their order and their other extensions; the loop stays on the first.
 void WriteFramesAsShown(TGIFImage& gif, const TBitmap& overlay, TColor none);

@@ -18,6 +18,7 @@
 #include "platform/graphics/TCanvas.h"
 #include "platform/loop/FdWatch.h"
 #include "tests/builder/road_fixture.h"
+#include "tests/builder/generator/gif_note_check.h"
 #include "tests/gif/animation_fixture.h"
 #include "tests/support/CommandOutput.h"
 #include "tests/support/GifPictures.h"
@@ -25,19 +26,9 @@
 #include "tests/support/TempFolder.h"
 
 using namespace buildertest;
+using namespace giftest;
 
 namespace {
-
-const std::string Note = "(c) Gif";
-
-// The note as DrawCopyrightNote draws it, fuchsia where it draws nothing.
-std::unique_ptr<TBitmap> NoteAlone(int width, int height)
-{
-    auto layer = std::make_unique<TBitmap>(width, height, pf24bit);
-    layer->Fill(clFuchsia);
-    DrawCopyrightNote(*layer, Note);
-    return layer;
-}
 
 // What a GIF shows over yellow: its transparent pixels are yellow.
 std::unique_ptr<TBitmap> ShownOverYellow(TGIFImage& gif)
@@ -46,19 +37,6 @@ std::unique_ptr<TBitmap> ShownOverYellow(TGIFImage& gif)
     shown->Fill(clYellow);
     gif.Draw(shown->Canvas(), TRect{0, 0, gif.Width(), gif.Height()});
     return shown;
-}
-
-// Counts the pixels where `picture` differs from the note; `picture(x, y)`
-// answers the colour shown there.
-template <typename PixelAt>
-int NoteMisses(const TBitmap& note, PixelAt picture)
-{
-    int misses = 0;
-    for (int y = 0; y < note.Height(); ++y)
-        for (int x = 0; x < note.Width(); ++x)
-            if (note.Pixel(x, y) != clFuchsia && picture(x, y) != note.Pixel(x, y))
-                ++misses;
-    return misses;
 }
 
 // 200 x 100, three frames: a whole opaque one, a transparent one at an offset
@@ -94,72 +72,6 @@ void WriteRestoringAnimation(const std::string& path)
         std::fill(frame.Data(), frame.Data() + frame.DataSize(), static_cast<std::uint8_t>(n));
     }
     gif->SaveToFile(path);
-}
-
-// The frames of a GIF as ImageMagick composes them; a pixel is its colour,
-// or clNone where the screen is transparent.
-std::vector<std::vector<TColor>> Composed(const std::string& gif, const std::string& folder, int& width)
-{
-    const std::string pattern = folder + "composed-%d.pam";
-    testsupport::RunShellCommand("rm -f '" + folder + "'composed-*.pam");
-    EXPECT_EQ(testsupport::RunShellCommand("convert '" + gif + "' -coalesce '" + pattern + "'").Status, 0);
-    std::vector<std::vector<TColor>> frames;
-    for (int n = 0;; ++n) {
-        const testsupport::NetpbmPicture frame =
-            testsupport::ReadNetpbm(folder + "composed-" + std::to_string(n) + ".pam");
-        if (frame.Width == 0)
-            return frames;
-        width = frame.Width;
-        std::vector<TColor>& pixels = frames.emplace_back();
-        for (int y = 0; y < frame.Height; ++y)
-            for (int x = 0; x < frame.Width; ++x) {
-                const unsigned char* p = frame.At(x, y);
-                pixels.push_back(frame.Depth == 4 && p[3] == 0 ? clNone : RGB(p[0], p[1], p[2]));
-            }
-    }
-}
-
-// The note's own rectangle: its text cell at (1, 1).
-TRect NoteRectangle()
-{
-    TBitmap probe(1, 1, pf24bit);
-    const TPoint extent = probe.Canvas().TextExtent(" " + Note + " ");
-    return {1, 1, 1 + extent.X, 1 + extent.Y};
-}
-
-// Every frame of `noted`, composed, carries the whole note and, when `exact`,
-// shows what the same frame of `source` shows everywhere outside the note's
-// rectangle.
-void ExpectPictureKeptAroundTheNote(const std::string& source, const std::string& noted, const std::string& folder,
-                                    bool exact = true)
-{
-    int width = 0;
-    int sourceWidth = 0;
-    const std::vector<std::vector<TColor>> expected = Composed(source, folder, sourceWidth);
-    const std::vector<std::vector<TColor>> published = Composed(noted, folder, width);
-    ASSERT_FALSE(expected.empty());
-    ASSERT_EQ(published.size(), expected.size());
-    ASSERT_EQ(width, sourceWidth);
-    ASSERT_EQ(published[0].size(), expected[0].size());
-    const int height = static_cast<int>(published[0].size()) / width;
-    const std::unique_ptr<TBitmap> note = NoteAlone(width, height);
-    const TRect noteRect = NoteRectangle();
-    for (std::size_t n = 0; n < published.size(); ++n) {
-        SCOPED_TRACE("frame " + std::to_string(n));
-        int differing = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const bool inNote = x >= noteRect.Left && x < noteRect.Right && y >= noteRect.Top && y < noteRect.Bottom;
-                const std::size_t i = static_cast<std::size_t>(y) * width + x;
-                if (!inNote && published[n][i] != expected[n][i])
-                    ++differing;
-            }
-        if (exact) {
-            EXPECT_EQ(differing, 0);
-        }
-        EXPECT_EQ(NoteMisses(*note, [&](int x, int y) { return published[n][static_cast<std::size_t>(y) * width + x]; }),
-                  0);
-    }
 }
 
 class GifBuildTest : public RoadTest {
@@ -408,18 +320,6 @@ TEST(GifFramesTest, AFrameThatWouldMissTheNoteGrowsOverItTransparently)
               std::string(reinterpret_cast<const char*>(frames[0].At(150, 20)), 3));
 }
 
-// Gives the frame a colour map of its own with `count` colours, every one used.
-void GiveOwnColours(TGIFSubImage& frame, int count, int seed)
-{
-    for (int i = 0; i < count; ++i)
-        frame.ColorMap().Add(RGB((i * 7 + seed) % 256, 255 - i, (i * 13 + seed * 5) % 256));
-    for (int y = 0; y < frame.Height(); ++y)
-        for (int x = 0; x < frame.Width(); ++x)
-            frame.Scanline(y)[x] = static_cast<std::uint8_t>((x + y * 7) % count);
-    if (frame.GraphicControlExtension())
-        frame.GraphicControlExtension()->SetTransparent(false);
-}
-
 // Animations in which a frame restored to the background lies away from the
 // note while the screen does not show it: each keeps its picture around the
 // note, with its holes, its restores to the previous screen, frames beyond
@@ -432,7 +332,6 @@ TEST(GifFramesTest, AnimationsKeepTheirPictureAroundTheNote)
         const char* Name;
         std::vector<FrameSpec> Frames;
         std::function<void(TGIFImage&)> Change;
-        bool Exact = true;
     };
     const FrameSpec screen{TRect{0, 0, 200, 100}, 1, 5, false};
     const std::vector<Case> cases = {
@@ -458,11 +357,11 @@ TEST(GifFramesTest, AnimationsKeepTheirPictureAroundTheNote)
                                     {TRect{100, 0, 110, 10}, 1, 8, false}, {TRect{2, 2, 6, 6}, 1, 9, false}},
          nullptr},
         // A frame that must grow over the note has every entry of its
-        // colours in use, so none is left to be transparent: the note still
-        // shows, and the rarest of more colours than a map holds take near ones.
+        // colours in use, so none is left to be transparent: the screen it
+        // shows holds more colours than a map, and still every one shows.
         {"too many colours", {screen, {TRect{0, 0, 60, 30}, 2, 6, false}, {TRect{150, 50, 190, 90}, 2, 7, false},
                               {TRect{100, 0, 110, 10}, 1, 8, false}},
-         [](TGIFImage& gif) { GiveOwnColours(*gif.Images().Items(2), 256, 1); }, false},
+         [](TGIFImage& gif) { GiveOwnColours(*gif.Images().Items(2), 256, 1); }},
     };
     testsupport::TempFolder folder;
     for (const Case& c : cases) {
@@ -473,8 +372,7 @@ TEST(GifFramesTest, AnimationsKeepTheirPictureAroundTheNote)
         gif->SaveToFile(folder.Path() + "source.gif");
         DrawCopyrightNoteIntoFrames(*gif, Note);
         gif->SaveToFile(folder.Path() + "noted.gif");
-        ExpectPictureKeptAroundTheNote(folder.Path() + "source.gif", folder.Path() + "noted.gif", folder.Path(),
-                                       c.Exact);
+        ExpectPictureKeptAroundTheNote(folder.Path() + "source.gif", folder.Path() + "noted.gif", folder.Path());
     }
 }
 
