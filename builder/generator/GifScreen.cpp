@@ -105,8 +105,8 @@ void SetDisposal(TGIFSubImage& frame, bool restore)
         frame.GraphicControlExtension()->SetDisposal(1);
 }
 
-// A frame that draws part of `frame`'s screen before it, shown for no time
-// and kept. The first takes the loop, so that a loop starts with the screen's
+// A frame that draws part of `frame`'s screen before it, kept, and shown for
+// no time unless it draws the whole screen. The first takes the loop, so that a loop starts with the screen's
 // first frame.
 std::unique_ptr<TGIFSubImage> PartBefore(TGIFImage& gif, TGIFSubImage& frame, bool first)
 {
@@ -130,6 +130,23 @@ std::unique_ptr<TGIFSubImage> PartBefore(TGIFImage& gif, TGIFSubImage& frame, bo
 // The frames that draw parts of a frame's screen before it.
 using TPartsBefore = std::unordered_map<TGIFSubImage*, std::vector<std::unique_ptr<TGIFSubImage>>>;
 
+// The shortest delay that every reader shows as it is; shorter ones are
+// lengthened, by browsers to a tenth of a second.
+constexpr int ShortestKeptDelay = 2;
+
+// The frame that shows the whole screen before `frame`, which only clears it,
+// takes half of `frame`'s delay, so that the screen shows as long as in the
+// source; a delay too short to halve stays with `frame`.
+void ShareDelay(TGIFSubImage& shower, TGIFSubImage& frame)
+{
+    TGIFGraphicControlExtension* control = frame.GraphicControlExtension();
+    const int delay = control ? control->Delay() : 0;
+    if (delay < 2 * ShortestKeptDelay)
+        return;
+    NeedGraphicControl(shower).SetDelay(static_cast<std::uint16_t>(delay / 2));
+    control->SetDelay(static_cast<std::uint16_t>(delay - delay / 2));
+}
+
 // Writes `shown` as `parts` into `frame`, which takes the last, and into new
 // frames kept in `partsBefore` for the others.
 void WriteParts(TGIFImage& gif, TGIFSubImage& frame, const TScreenParts& parts, const TScreenPixels& shown,
@@ -141,6 +158,8 @@ void WriteParts(TGIFImage& gif, TGIFSubImage& frame, const TScreenParts& parts, 
         partsBefore[&frame].push_back(std::move(part));
     }
     WriteScreenPart(frame, shown, note, parts, parts.Bounds.size() - 1);
+    if (parts.ClearsApart && parts.Bounds.size() > 1)
+        ShareDelay(*partsBefore[&frame].back(), frame);
 }
 
 // Puts each frame's parts before it.

@@ -190,8 +190,10 @@ TScreenParts PlanScreenParts(const TScreenPixels& before, const TScreenPixels& s
         apart = lost > Area(cleared);
     }
     AddDrawingParts(parts, before, shown, note, changed, apart ? TRect{} : cleared);
-    if (apart)
+    if (apart) {
         parts.Bounds.push_back(cleared);
+        parts.ClearsApart = true;
+    }
     if (parts.Bounds.empty())
         parts.Bounds.push_back({0, 0, 1, 1});
     return parts;

@@ -39,6 +39,8 @@ struct TScreenPixels {
 struct TScreenParts {
     std::vector<TRect> Bounds;
     std::vector<std::uint32_t> Labels;
+    // The last frame draws nothing: the one before it shows the whole screen.
+    bool ClearsApart = false;
 };
 
 // The frames that show `shown` over `before` (`note` holds the note's own

@@ -95,9 +95,11 @@ struct TFrameKept {
 
 // Composes `source` and `noted` and compares each frame of the source with
 // the published frame that shows it, outside the note's rectangle. A screen
-// written as more than one frame shows its parts first, each for no time:
-// those published frames are passed over. Fails the test when the frames,
-// their delays or the screen's size do not match.
+// written as more than one frame shows its parts first, each for no time, or
+// shows the whole screen for part of its delay before a frame that only
+// clears: those published frames are passed over, their delays counted with
+// the frame that ends the screen. Fails the test when the frames, their
+// delays or the screen's size do not match.
 inline std::vector<TFrameKept> CompareAroundTheNote(const std::string& source, const std::string& noted,
                                                     const std::string& folder)
 {
@@ -117,14 +119,15 @@ inline std::vector<TFrameKept> CompareAroundTheNote(const std::string& source, c
     std::vector<TFrameKept> kept;
     std::size_t q = 0;
     for (std::size_t n = 0; n < expected.Frames.size(); ++n, ++q) {
-        while (q < published.Frames.size() && published.Frames.size() - q > expected.Frames.size() - n &&
-               published.Delays[q] == 0)
-            ++q;
+        int delay = 0;
+        while (q + 1 < published.Frames.size() && published.Frames.size() - q > expected.Frames.size() - n &&
+               (published.Delays[q] == 0 || published.Frames[q] == published.Frames[q + 1]))
+            delay += published.Delays[q++];
         if (q >= published.Frames.size()) {
             ADD_FAILURE() << "no published frame shows frame " << n;
             return kept;
         }
-        EXPECT_EQ(published.Delays[q], expected.Delays[n]) << "frame " << n;
+        EXPECT_EQ(delay + published.Delays[q], expected.Delays[n]) << "frame " << n;
         const std::vector<TColor>& shown = published.Frames[q];
         TFrameKept& frame = kept.emplace_back();
         for (int y = 0; y < height; ++y)

@@ -159,9 +159,9 @@ TEST(GifRewriteTest, ScreensOfMoreColoursThanATableKeepEveryColourOutsideTheNote
 // The first frame lies away from the note and is restored to the
 // background, and so is the next, which fills the left half: restored as one
 // rectangle, the first screen would clear that half too. It is written as a
-// frame that draws it and one that clears. The loop stays on the first frame
-// of the file, where every pass starts; the comment and the delay stay on the
-// frame that ends the screen.
+// frame that draws it and one that clears, which share its delay. The loop
+// stays on the first frame of the file, where every pass starts; the comment
+// stays on the frame that ends the screen.
 TEST(GifRewriteTest, AScreenWrittenAsTwoFramesKeepsTheLoopFirstAndItsExtensions)
 {
     if (!PeersInstalled())
@@ -194,8 +194,8 @@ TEST(GifRewriteTest, AScreenWrittenAsTwoFramesKeepsTheLoopFirstAndItsExtensions)
     EXPECT_FALSE(holds(1, static_cast<TGIFAppExtNSLoop*>(nullptr)));
     EXPECT_FALSE(holds(0, static_cast<TGIFCommentExtension*>(nullptr)));
     EXPECT_TRUE(holds(1, static_cast<TGIFCommentExtension*>(nullptr)));
-    EXPECT_EQ(published.Images().Items(0)->GraphicControlExtension()->Delay(), 0);
-    EXPECT_EQ(published.Images().Items(1)->GraphicControlExtension()->Delay(), 9);
+    EXPECT_EQ(published.Images().Items(0)->GraphicControlExtension()->Delay(), 4);
+    EXPECT_EQ(published.Images().Items(1)->GraphicControlExtension()->Delay(), 5);
     EXPECT_NE(testsupport::CommandOutput("gifsicle --info '" + folder.Path() + "noted.gif'").find("loop forever"),
               std::string::npos);
 }
