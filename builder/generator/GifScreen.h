@@ -59,6 +59,7 @@ private:
 // the note shows as it did; a screen that needs more colours than one table
 // holds is written as more than one frame, the first ones shown for no time.
 // So is a frame that would otherwise clear picture far from what it must
-// clear, for the next frame to draw again. The frames keep their delays,
+// clear, for the next frame to draw again: one frame draws the screen and one
+// that only clears follows, the two sharing the delay. The frames keep their delays,
 // their order and their other extensions; the loop stays on the first.
 void WriteFramesAsShown(TGIFImage& gif, const TBitmap& overlay, TColor none);
