@@ -51,15 +51,15 @@ private:
     std::vector<std::int32_t> FPixels;
 };
 
-// Writes every frame again as the screen it shows, with the pixels of
-// `overlay` other than `none` over its top left, in few bytes: each frame
-// covers only the rectangle that changes and what must be cleared for the
-// next, transparent where nothing changes, and is restored to the background
-// only where the next frame shows a transparent pixel. Every colour outside
-// the note shows as it did; a screen that needs more colours than one table
-// holds is written as more than one frame, the first ones shown for no time.
-// So is a frame that would otherwise clear picture far from what it must
-// clear, for the next frame to draw again: one frame draws the screen and one
-// that only clears follows, the two sharing the delay. The frames keep their delays,
-// their order and their other extensions; the loop stays on the first.
+// Writes every frame again as the screen it shows, with the pixels of `overlay`
+// other than `none` over its top left, in few bytes: each frame covers only the
+// rectangle that changes and what must be cleared for the next, transparent
+// where nothing changes, and is restored to the background only where the next
+// frame shows a transparent pixel. Every colour outside the note shows as it
+// did; a screen that needs more colours than one table holds is written as more
+// than one frame, the first ones shown for no time. So is a frame that would
+// otherwise clear picture far from what it must clear, for the next frame to
+// draw again: one frame draws the screen and one that only clears follows, the
+// two sharing the delay. The frames keep their delays, their order and their
+// other extensions; the loop stays on the first.
 void WriteFramesAsShown(TGIFImage& gif, const TBitmap& overlay, TColor none);
