@@ -455,6 +455,16 @@ TRect Moved(const TRect& r, int dx, int dy)
     return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
 }
 
+// The smallest rectangle holding both; an empty one adds nothing.
+TRect Joined(const TRect& a, const TRect& b)
+{
+    if (a.IsEmpty())
+        return b;
+    if (b.IsEmpty())
+        return a;
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+
 // The canvas's clip rectangle in the coordinates drawing takes.
 TRect Destination(TCanvas& canvas)
 {
@@ -515,9 +525,7 @@ TDrawPlan PlanDraw(TGIFSubImage& frame, TCanvas& canvas, const TRect& rect, bool
             if (seen.IsEmpty())
                 return;
             seenTiles.push_back({x, y});
-            needed = needed.IsEmpty() ? seen
-                                      : TRect{std::min(needed.Left, seen.Left), std::min(needed.Top, seen.Top),
-                                              std::max(needed.Right, seen.Right), std::max(needed.Bottom, seen.Bottom)};
+            needed = Joined(needed, seen);
         },
         frame.Left(), frame.Top());
     plan.Sample = {Run(needed.Left, needed.Right), Run(needed.Top, needed.Bottom)};
@@ -592,6 +600,22 @@ void DrawFrame(TGIFSubImage& frame, TCanvas& canvas, const TRect& rect, bool tra
         return;
     for (const TRect& target : plan.Targets)
         DrawFrameBitmap(rendered, canvas, target, transparent);
+}
+
+TRect FrameDrawArea(TGIFSubImage& frame, TCanvas& canvas, const TRect& rect, bool tile)
+{
+    if (frame.Empty())
+        return {};
+    const TDrawPlan plan = PlanDraw(frame, canvas, rect, tile);
+    if (plan.Sample.Columns.empty() || plan.Sample.Rows.empty())
+        return {};
+    TRect bounds{};
+    for (const TRect& target : plan.Targets) {
+        // A mirrored target covers the same pixels as its upright one.
+        bounds = Joined(bounds, TRect{std::min(target.Left, target.Right), std::min(target.Top, target.Bottom),
+                                      std::max(target.Left, target.Right), std::max(target.Top, target.Bottom)});
+    }
+    return IntersectRect(bounds, Destination(canvas));
 }
 
 bool RenderFrameAhead(TGIFSubImage& frame, TCanvas& canvas, const TRect& rect, bool tile)

@@ -1,0 +1,120 @@
+// The painter's buffers: what it shows for every mix of disposals, held to
+// checksums of the frames it showed when each buffer covered its whole
+// rectangle.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GifTestSupport.h"
+#include "animation_fixture.h"
+#include "gif/GIFPainter.h"
+#include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TCanvas.h"
+#include "platform/loop/Messages.h"
+
+namespace {
+
+// FNV-1a over the words fed to it.
+struct Checksum {
+    std::uint64_t Value = 0xcbf29ce484222325ull;
+    void Add(std::uint32_t word)
+    {
+        for (int i = 0; i < 4; ++i) {
+            Value ^= (word >> (8 * i)) & 0xFF;
+            Value *= 0x100000001b3ull;
+        }
+    }
+};
+
+struct Variant {
+    const char* Name;
+    std::uint16_t Flags;
+    // Direct: the painter's rectangle on a larger canvas, stretched.
+    bool Direct;
+};
+
+// Every frame shown, with its wait, in every variant, folded into one sum.
+std::uint64_t ShownFrames(const std::vector<FrameSpec>& specs)
+{
+    const std::uint16_t base = pfAnimate | pfLoop;
+    std::vector<Variant> variants;
+    for (const bool transparent : {false, true})
+        for (const bool tile : {false, true})
+            for (const bool clear : {false, true})
+                for (const bool direct : {false, true}) {
+                    std::uint16_t flags = base;
+                    if (transparent)
+                        flags |= pfTransparent;
+                    if (tile)
+                        flags |= pfTile;
+                    if (clear)
+                        flags |= pfClearOnRestart;
+                    if (direct)
+                        flags |= pfDirect;
+                    variants.push_back({"", flags, direct});
+                }
+    Checksum sum;
+    for (const Variant& v : variants) {
+        // Two passes, so that the restart meets the last frame's disposal.
+        auto image = MakeAnimation(24, 16, specs, 2);
+        image->PainterClock = std::make_shared<FakeClock>();
+        image->PaintFlags = v.Flags;
+        TBitmap target(40, 30, pf24bit);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                target.SetPixel(x, y, RGB(x * 6, y * 8, 77));
+        image->OnFrameDone = [&](TObject* s) {
+            auto* painter = static_cast<TGIFPainter*>(s);
+            TBitmap& shown = painter->Canvas()->Target();
+            sum.Add(static_cast<std::uint32_t>(painter->ActiveFrame()));
+            sum.Add(static_cast<std::uint32_t>(painter->LastWait()));
+            for (int y = 0; y < shown.Height(); ++y)
+                for (int x = 0; x < shown.Width(); ++x)
+                    sum.Add(static_cast<std::uint32_t>(shown.Pixel(x, y)));
+        };
+        const TRect rect = v.Direct ? TRect{5, 3, 34, 24} : TRect{0, 0, 24, 16};
+        image->Draw(target.Canvas(), rect);
+        while (image->PainterCount() > 0)
+            CheckSynchronize(5);
+    }
+    return sum.Value;
+}
+
+TEST(GifPainterBuffers, EveryDisposalMixShowsWhatItShowedWithWholeBuffers)
+{
+    struct Case {
+        const char* Name;
+        std::vector<int> Disposals;
+        std::uint64_t Sum;
+    };
+    // Frames in turn: the whole screen, inside it, reaching past its corner.
+    const std::vector<TRect> places = {TRect{0, 0, 24, 16},  TRect{4, 2, 14, 10}, TRect{16, 10, 30, 20},
+                                       TRect{10, 6, 24, 16}, TRect{2, 6, 12, 16}, TRect{8, 4, 22, 14},
+                                       TRect{0, 0, 6, 6}};
+    const std::vector<Case> cases = {
+        {"keep", {1, 0, 1}, 0x23e3222867c24705ull},
+        {"restore background", {2, 2, 2}, 0x7f1c48b3911f8d85ull},
+        {"restore previous", {3, 3, 3}, 0xa8e4843094c5dae5ull},
+        {"keep and restore previous", {1, 3, 1, 3}, 0x3feebde7e41e46d9ull},
+        {"background then previous", {2, 3, 3, 1}, 0x9e35e2bac65f3c8dull},
+        {"previous and background in turn", {3, 2, 3, 2}, 0x6618cd76fe312331ull},
+        {"every defined disposal twice", {1, 2, 3, 0, 2, 3}, 0x7daef0535e838afdull},
+        {"undefined disposals", {4, 5, 2, 6, 3, 7}, 0xc45ef26de4628385ull},
+        {"first frame restores previous", {3, 1, 2}, 0xa179701391bbe92dull},
+        {"background after previous", {3, 3, 2, 1, 3}, 0x257090eef02034c7ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<FrameSpec> specs;
+        for (std::size_t i = 0; i < c.Disposals.size(); ++i)
+            specs.push_back({places[i % places.size()], c.Disposals[i], 5, i % 2 == 1 || i == 2});
+        EXPECT_EQ(ShownFrames(specs), c.Sum) << std::hex << "0x" << ShownFrames(specs);
+    }
+}
+
+}  // namespace
