@@ -28,3 +28,7 @@ bool HaveTool(const std::string& name);
 // A fresh folder below the system's temporary folder, removed at exit.
 std::string TempFolder(const std::string& name);
 std::string TestDataDir();
+// The process's resident memory now, in bytes.
+std::int64_t ResidentBytes();
+// A kept fuzz finding's bytes (tests/data/gif/fuzz).
+std::string FuzzFinding(const std::string& name);

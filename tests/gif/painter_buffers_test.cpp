@@ -1,9 +1,10 @@
 // The painter's buffers: what it shows for every mix of disposals, held to
 // checksums of the frames it showed when each buffer covered its whole
-// rectangle.
+// rectangle, and what they cost on a large screen with small frames.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -115,6 +116,31 @@ TEST(GifPainterBuffers, EveryDisposalMixShowsWhatItShowedWithWholeBuffers)
             specs.push_back({places[i % places.size()], c.Disposals[i], 5, i % 2 == 1 || i == 2});
         EXPECT_EQ(ShownFrames(specs), c.Sum) << std::hex << "0x" << ShownFrames(specs);
     }
+}
+
+TEST(GifPainterBuffers, SmallFramesOnALargeScreenCostThePictureBufferAndOneBackBuffer)
+{
+    // Restoring the background and the previous picture, a few pixels each.
+    const std::vector<FrameSpec> specs = {{TRect{5, 7, 6, 8}, 2, 5, false},
+                                          {TRect{3000, 300, 3002, 302}, 2, 5, true},
+                                          {TRect{300, 2500, 301, 2501}, 3, 5, false},
+                                          {TRect{3990, 2990, 3992, 2992}, 3, 5, true}};
+    auto image = MakeAnimation(4000, 3000, specs);
+    image->PainterClock = std::make_shared<FakeClock>();
+    image->PaintFlags = pfAnimate | pfTransparent;
+    const std::int64_t screen = std::int64_t(4000) * 3 * 3000;
+    const std::int64_t before = ResidentBytes();
+    std::int64_t most = before;
+    int frames = 0;
+    image->OnFrameDone = [&](TObject*) {
+        most = std::max(most, ResidentBytes());
+        ++frames;
+    };
+    TBitmap target(48, 40, pf24bit);
+    image->Draw(target.Canvas(), TRect{0, 0, 48, 40});
+    EXPECT_EQ(frames, 4);
+    // Whole-screen snapshot and save buffers would add two more screens.
+    EXPECT_LT(most - before, screen * 5 / 2) << (most - before) / screen << " screens";
 }
 
 }  // namespace
