@@ -654,6 +654,7 @@ std::unique_ptr<TBitmap> PictureBitmap(TGIFImage& image)
 {
     if (image.Empty())
         return nullptr;
+    CheckScreenSize(image.Width(), image.Height());
     TGIFSubImage& frame = *image.Images().Items(0);
     if (frame.Width() == image.Width() && frame.Height() == image.Height() && frame.Left() == 0 &&
         frame.Top() == 0) {

@@ -38,8 +38,6 @@ TGIFPainter::TGIFPainter(TGIFImage& picture, std::uint16_t flags, const TRect& r
     : FImage(&picture), FCanvas(&canvas), FRect(rect), FFlags(flags), FPace(picture.FramePace), FOwner(owner),
       FClock(picture.PainterClock ? picture.PainterClock : std::make_shared<TGIFPainterClock>())
 {
-    if (FOwner)
-        *FOwner = this;
     SetFreeOnTerminate(true);
     OnTerminate = [this](TObject*) { Detach(); };
     const int frames = picture.Images().Count();
@@ -60,12 +58,16 @@ TGIFPainter::TGIFPainter(TGIFImage& picture, std::uint16_t flags, const TRect& r
             restoreBackground |= gce->Disposal() == 2;
             restorePrevious |= gce->Disposal() == 3;
         }
-    if (restoreBackground && (flags & pfTransparent))
-        FSnapshot = TakeSnapshot(canvas);
     if (restoreBackground || restorePrevious) {
+        CheckScreenSize(RectWidth(rect), RectHeight(rect));
+        if (restoreBackground && (flags & pfTransparent))
+            FSnapshot = TakeSnapshot(canvas);
         FBackBuffer = AreaBitmap(rect, FBackground);
         CopyArea(FBackBuffer->Canvas(), TRect{0, 0, RectWidth(rect), RectHeight(rect)}, canvas, rect);
     }
+    // Named only once nothing can refuse it any more.
+    if (FOwner)
+        *FOwner = this;
 }
 
 TCanvasAreas TGIFPainter::TakeSnapshot(TCanvas& canvas) const
