@@ -75,6 +75,16 @@ std::string TestDataDir()
     return GALLERY_TESTDATA_DIR;
 }
 
+std::string GIFErrorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const GIFException& e) {
+        return e.what();
+    }
+    return "";
+}
+
 std::int64_t ResidentBytes()
 {
     std::ifstream status("/proc/self/status");

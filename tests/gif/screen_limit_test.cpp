@@ -13,17 +13,6 @@
 
 namespace {
 
-// The message of the GIFException that `action` raised; empty when none.
-std::string Refusal(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const GIFException& e) {
-        return e.what();
-    }
-    return "";
-}
-
 TEST(GifScreenLimit, FoundScreensAreRefusedByTheirSizeBeforeTheirBitmaps)
 {
     struct Case {
@@ -43,11 +32,11 @@ TEST(GifScreenLimit, FoundScreensAreRefusedByTheirSizeBeforeTheirBitmaps)
                                           std::uint16_t(image.PaintFlags & ~pfAsync)}) {
             image.PaintFlags = flags;
             TBitmap target(48, 40, pf24bit);
-            const std::string refusal = Refusal([&] { image.Draw(target.Canvas(), TRect{0, 0, 48, 40}); });
+            const std::string refusal = GIFErrorOf([&] { image.Draw(target.Canvas(), TRect{0, 0, 48, 40}); });
             EXPECT_NE(refusal.find(c.Size), std::string::npos) << refusal;
         }
         // Frame 0 as the picture's bitmap, for thumbnails.
-        const std::string still = Refusal([&] { image.GetPictureBitmap(); });
+        const std::string still = GIFErrorOf([&] { image.GetPictureBitmap(); });
         EXPECT_NE(still.find(c.Size), std::string::npos) << still;
         EXPECT_EQ(image.PainterCount(), 0);
         EXPECT_LT(ResidentBytes() - before, std::int64_t(64) << 20);
@@ -63,13 +52,13 @@ TEST(GifScreenLimit, ThePaintersBuffersOfALargeRectangleAreRefused)
     image->PaintFlags = pfAnimate | pfTransparent | pfDirect;
     TBitmap target(48, 40, pf24bit);
     const std::int64_t before = ResidentBytes();
-    EXPECT_NE(Refusal([&] { image->Draw(target.Canvas(), TRect{0, 0, 12000, 9000}); }).find("12000 x 9000"),
+    EXPECT_NE(GIFErrorOf([&] { image->Draw(target.Canvas(), TRect{0, 0, 12000, 9000}); }).find("12000 x 9000"),
               std::string::npos);
     EXPECT_LT(ResidentBytes() - before, std::int64_t(64) << 20);
     EXPECT_EQ(image->CurrentPainter(), nullptr);
     EXPECT_EQ(image->PainterCount(), 0);
     // A rectangle within the limit still draws.
-    EXPECT_EQ(Refusal([&] { image->Draw(target.Canvas(), TRect{0, 0, 48, 40}); }), "");
+    EXPECT_EQ(GIFErrorOf([&] { image->Draw(target.Canvas(), TRect{0, 0, 48, 40}); }), "");
 }
 
 TEST(GifScreenLimit, EveryScreenUpToTheLimitIsDrawn)
@@ -81,7 +70,7 @@ TEST(GifScreenLimit, EveryScreenUpToTheLimitIsDrawn)
     for (const Case c : {Case{10000, 10000, false}, Case{10000, 10001, true}, Case{65535, 1525, false},
                          Case{65535, 1526, true}, Case{65535, 65535, true}, Case{0, 65535, false}}) {
         SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
-        const std::string refusal = Refusal([&] { CheckScreenSize(c.Width, c.Height); });
+        const std::string refusal = GIFErrorOf([&] { CheckScreenSize(c.Width, c.Height); });
         EXPECT_EQ(!refusal.empty(), c.Refused) << refusal;
     }
     EXPECT_EQ(MaxScreenPixels, 100'000'000);
