@@ -425,11 +425,51 @@ void MaskedStretchBlt(HDC dest, const TRect& destRect, HDC mask, HDC source, con
 
 namespace {
 
+TRect Moved(const TRect& r, int dx, int dy)
+{
+    return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+}
+
+// A rendering drawn at its own size through its mask onto a 24-bit bitmap,
+// as the masked blit would draw it (each opaque pixel its colour, each
+// transparent one what the canvas had), but row by row in one pass. False,
+// drawing nothing, for what only the blit draws: a stretch, a clip region,
+// a canvas mapped other than one to one, other pixel formats.
+bool DrawMaskedAtOwnSize(const TBitmap& bitmap, const TBitmap& mask, TCanvas& canvas, const TRect& target)
+{
+    TBitmap& dest = canvas.Target();
+    const TDeviceContext& dc = *canvas.Handle();
+    const std::vector<TRGBQuad>& palette = bitmap.Palette();
+    if (target.Width() != bitmap.Width() || target.Height() != bitmap.Height() || bitmap.PixelFormat() != pf8bit ||
+        palette.size() != 256 || mask.PixelFormat() != pf1bit || dest.BitCount() != 24 || canvas.ClipRegion() ||
+        dc.MapMode != MM_TEXT || dc.WindowOrg != TPoint{} || dc.ViewportOrg != TPoint{})
+        return false;
+    const TRect placed = Moved(target, canvas.Origin().X, canvas.Origin().Y);
+    const TRect area = IntersectRect(placed, canvas.ClipRect());
+    for (int y = area.Top; y < area.Bottom; ++y) {
+        const std::uint8_t* source = bitmap.ScanLine(y - placed.Top);
+        const std::uint8_t* bits = mask.ScanLine(y - placed.Top);
+        std::uint8_t* out = dest.ScanLine(y);
+        for (int x = area.Left; x < area.Right; ++x) {
+            const int i = x - placed.Left;
+            if (bits[i >> 3] & (0x80 >> (i & 7)))
+                continue;
+            const TRGBQuad& q = palette[source[i]];
+            out[3 * x] = q.rgbBlue;
+            out[3 * x + 1] = q.rgbGreen;
+            out[3 * x + 2] = q.rgbRed;
+        }
+    }
+    return true;
+}
+
 void DrawFrameBitmap(TGIFFrameBitmap& rendered, TCanvas& canvas, const TRect& target, bool transparent)
 {
     TBitmap& bitmap = *rendered.Bitmap;
     const TRect sourceRect{0, 0, bitmap.Width(), bitmap.Height()};
-    if (transparent && rendered.Mask) {
+    if (transparent && rendered.Mask && DrawMaskedAtOwnSize(bitmap, *rendered.Mask, canvas, target)) {
+        canvas.Changed();
+    } else if (transparent && rendered.Mask) {
         TBitmapDC source(bitmap);
         TBitmapDC mask(*rendered.Mask);
         MaskedStretchBlt(canvas.Handle(), target, mask.DC(), source.DC(), sourceRect);
@@ -448,11 +488,6 @@ std::vector<int> SampledPixels(int from, int to, int start, int end, int pixels)
     for (int at = from; at < to; ++at)
         sampled.push_back(static_cast<int>((at - start) * static_cast<long long>(pixels) / span));
     return sampled;
-}
-
-TRect Moved(const TRect& r, int dx, int dy)
-{
-    return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
 }
 
 // The smallest rectangle holding both; an empty one adds nothing.
