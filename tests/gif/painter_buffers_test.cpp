@@ -128,7 +128,14 @@ TEST(GifPainterBuffers, SmallFramesOnALargeScreenCostThePictureBufferAndOneBackB
     auto image = MakeAnimation(4000, 3000, specs);
     image->PainterClock = std::make_shared<FakeClock>();
     image->PaintFlags = pfAnimate | pfTransparent;
-    const std::int64_t screen = std::int64_t(4000) * 3 * 3000;
+    // What one bitmap of the screen costs in this build (sanitizers add
+    // their shadow to it).
+    std::int64_t screen = ResidentBytes();
+    {
+        const TBitmap probe(4000, 3000, pf24bit);
+        screen = ResidentBytes() - screen;
+    }
+    ASSERT_GT(screen, std::int64_t(4000) * 3 * 3000 * 9 / 10);
     const std::int64_t before = ResidentBytes();
     std::int64_t most = before;
     int frames = 0;
@@ -140,7 +147,7 @@ TEST(GifPainterBuffers, SmallFramesOnALargeScreenCostThePictureBufferAndOneBackB
     image->Draw(target.Canvas(), TRect{0, 0, 48, 40});
     EXPECT_EQ(frames, 4);
     // Whole-screen snapshot and save buffers would add two more screens.
-    EXPECT_LT(most - before, screen * 5 / 2) << (most - before) / screen << " screens";
+    EXPECT_LT(most - before, screen * 5 / 2) << double(most - before) / double(screen) << " screens";
 }
 
 }  // namespace
