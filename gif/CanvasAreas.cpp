@@ -59,11 +59,3 @@ bool TCanvasAreas::Restore(TCanvas& surface, const TRect& area) const
     }
     return restored == PixelsOf(wanted);
 }
-
-std::int64_t TCanvasAreas::Pixels() const
-{
-    std::int64_t pixels = 0;
-    for (const TPiece& piece : FPieces)
-        pixels += PixelsOf(piece.Area);
-    return pixels;
-}

@@ -15,7 +15,8 @@ class TCanvas;
 
 class TCanvasAreas {
 public:
-    // More areas than this are kept as one piece of all the bounds.
+    // More areas than this, or areas adding up to the bounds' size, are kept
+    // as one piece of the whole bounds.
     static constexpr std::size_t MostAreas = 4096;
 
     TCanvasAreas() = default;
@@ -26,8 +27,6 @@ public:
     // Copies what is kept of `area` into `surface` at the same place; true
     // when that was all of `area` inside the bounds.
     bool Restore(TCanvas& surface, const TRect& area) const;
-    // The pixels kept.
-    std::int64_t Pixels() const;
 
 private:
     struct TPiece {

@@ -13,6 +13,7 @@
 
 #include "GifTestSupport.h"
 #include "animation_fixture.h"
+#include "gif/CanvasAreas.h"
 #include "gif/GIFPainter.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TCanvas.h"
@@ -148,6 +149,30 @@ TEST(GifPainterBuffers, SmallFramesOnALargeScreenCostThePictureBufferAndOneBackB
     EXPECT_EQ(frames, 4);
     // Whole-screen snapshot and save buffers would add two more screens.
     EXPECT_LT(most - before, screen * 5 / 2) << double(most - before) / double(screen) << " screens";
+}
+
+TEST(GifPainterBuffers, KeptAreasPutBackExactlyTheirPixels)
+{
+    TBitmap canvas(30, 20, pf24bit);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            canvas.SetPixel(x, y, RGB(x * 8, y * 12, (x * y) % 256));
+    // Taken from the canvas's part at 4,3: overlapping areas, one reaching
+    // past the bounds.
+    const TRect bounds{4, 3, 24, 17};
+    const std::vector<TRect> areas = {TRect{1, 1, 6, 5}, TRect{3, 2, 9, 8}, TRect{15, 10, 25, 20}};
+    const TCanvasAreas kept(canvas.Canvas(), bounds, areas);
+    TBitmap surface(20, 14, pf24bit);
+    surface.Fill(clWhite);
+    EXPECT_FALSE(kept.Restore(surface.Canvas(), TRect{0, 0, 20, 14}));
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const bool inAreas = std::ranges::any_of(areas, [&](const TRect& r) { return r.Contains({x, y}); });
+            EXPECT_EQ(surface.Pixel(x, y), inAreas ? canvas.Pixel(x + 4, y + 3) : clWhite) << x << "," << y;
+        }
+    EXPECT_TRUE(kept.Restore(surface.Canvas(), TRect{2, 2, 8, 5}));
+    EXPECT_TRUE(kept.Restore(surface.Canvas(), TRect{15, 10, 40, 40}));
+    EXPECT_FALSE(kept.Restore(surface.Canvas(), TRect{8, 2, 12, 7}));
 }
 
 }  // namespace
