@@ -425,11 +425,51 @@ void MaskedStretchBlt(HDC dest, const TRect& destRect, HDC mask, HDC source, con
 
 namespace {
 
+TRect Moved(const TRect& r, int dx, int dy)
+{
+    return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+}
+
+// A rendering drawn at its own size through its mask onto a 24-bit bitmap,
+// as the masked blit would draw it (each opaque pixel its colour, each
+// transparent one what the canvas had), but row by row in one pass. False,
+// drawing nothing, for what only the blit draws: a stretch, a clip region,
+// a canvas mapped other than one to one, other pixel formats.
+bool DrawMaskedAtOwnSize(const TBitmap& bitmap, const TBitmap& mask, TCanvas& canvas, const TRect& target)
+{
+    TBitmap& dest = canvas.Target();
+    const TDeviceContext& dc = *canvas.Handle();
+    const std::vector<TRGBQuad>& palette = bitmap.Palette();
+    if (target.Width() != bitmap.Width() || target.Height() != bitmap.Height() || bitmap.PixelFormat() != pf8bit ||
+        palette.size() != 256 || mask.PixelFormat() != pf1bit || dest.BitCount() != 24 || canvas.ClipRegion() ||
+        dc.MapMode != MM_TEXT || dc.WindowOrg != TPoint{} || dc.ViewportOrg != TPoint{})
+        return false;
+    const TRect placed = Moved(target, canvas.Origin().X, canvas.Origin().Y);
+    const TRect area = IntersectRect(placed, canvas.ClipRect());
+    for (int y = area.Top; y < area.Bottom; ++y) {
+        const std::uint8_t* source = bitmap.ScanLine(y - placed.Top);
+        const std::uint8_t* bits = mask.ScanLine(y - placed.Top);
+        std::uint8_t* out = dest.ScanLine(y);
+        for (int x = area.Left; x < area.Right; ++x) {
+            const int i = x - placed.Left;
+            if (bits[i >> 3] & (0x80 >> (i & 7)))
+                continue;
+            const TRGBQuad& q = palette[source[i]];
+            out[3 * x] = q.rgbBlue;
+            out[3 * x + 1] = q.rgbGreen;
+            out[3 * x + 2] = q.rgbRed;
+        }
+    }
+    return true;
+}
+
 void DrawFrameBitmap(TGIFFrameBitmap& rendered, TCanvas& canvas, const TRect& target, bool transparent)
 {
     TBitmap& bitmap = *rendered.Bitmap;
     const TRect sourceRect{0, 0, bitmap.Width(), bitmap.Height()};
-    if (transparent && rendered.Mask) {
+    if (transparent && rendered.Mask && DrawMaskedAtOwnSize(bitmap, *rendered.Mask, canvas, target)) {
+        canvas.Changed();
+    } else if (transparent && rendered.Mask) {
         TBitmapDC source(bitmap);
         TBitmapDC mask(*rendered.Mask);
         MaskedStretchBlt(canvas.Handle(), target, mask.DC(), source.DC(), sourceRect);
@@ -450,9 +490,14 @@ std::vector<int> SampledPixels(int from, int to, int start, int end, int pixels)
     return sampled;
 }
 
-TRect Moved(const TRect& r, int dx, int dy)
+// The smallest rectangle holding both; an empty one adds nothing.
+TRect Joined(const TRect& a, const TRect& b)
 {
-    return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+    if (a.IsEmpty())
+        return b;
+    if (b.IsEmpty())
+        return a;
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
 }
 
 // The canvas's clip rectangle in the coordinates drawing takes.
@@ -515,9 +560,7 @@ TDrawPlan PlanDraw(TGIFSubImage& frame, TCanvas& canvas, const TRect& rect, bool
             if (seen.IsEmpty())
                 return;
             seenTiles.push_back({x, y});
-            needed = needed.IsEmpty() ? seen
-                                      : TRect{std::min(needed.Left, seen.Left), std::min(needed.Top, seen.Top),
-                                              std::max(needed.Right, seen.Right), std::max(needed.Bottom, seen.Bottom)};
+            needed = Joined(needed, seen);
         },
         frame.Left(), frame.Top());
     plan.Sample = {Run(needed.Left, needed.Right), Run(needed.Top, needed.Bottom)};
@@ -594,6 +637,22 @@ void DrawFrame(TGIFSubImage& frame, TCanvas& canvas, const TRect& rect, bool tra
         DrawFrameBitmap(rendered, canvas, target, transparent);
 }
 
+TRect FrameDrawArea(TGIFSubImage& frame, TCanvas& canvas, const TRect& rect, bool tile)
+{
+    if (frame.Empty())
+        return {};
+    const TDrawPlan plan = PlanDraw(frame, canvas, rect, tile);
+    if (plan.Sample.Columns.empty() || plan.Sample.Rows.empty())
+        return {};
+    TRect bounds{};
+    for (const TRect& target : plan.Targets) {
+        // A mirrored target covers the same pixels as its upright one.
+        bounds = Joined(bounds, TRect{std::min(target.Left, target.Right), std::min(target.Top, target.Bottom),
+                                      std::max(target.Left, target.Right), std::max(target.Top, target.Bottom)});
+    }
+    return IntersectRect(bounds, Destination(canvas));
+}
+
 bool RenderFrameAhead(TGIFSubImage& frame, TCanvas& canvas, const TRect& rect, bool tile)
 {
     if (frame.Empty() || frame.KeptBitmap())
@@ -630,6 +689,7 @@ std::unique_ptr<TBitmap> PictureBitmap(TGIFImage& image)
 {
     if (image.Empty())
         return nullptr;
+    CheckScreenSize(image.Width(), image.Height());
     TGIFSubImage& frame = *image.Images().Items(0);
     if (frame.Width() == image.Width() && frame.Height() == image.Height() && frame.Left() == 0 &&
         frame.Top() == 0) {

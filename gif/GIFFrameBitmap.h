@@ -78,6 +78,10 @@ void ApplyMask(TGIFSubImage& frame, const TBitmap& mask);
 // (a rectangle given right to left or bottom to top is drawn mirrored, whole).
 void DrawFrame(TGIFSubImage& frame, TCanvas& canvas, const TRect& rect, bool transparent, bool tile);
 
+// The bounds of the pixels DrawFrame would draw on the canvas; empty when it
+// would draw none.
+TRect FrameDrawArea(TGIFSubImage& frame, TCanvas& canvas, const TRect& rect, bool tile);
+
 // Renders and keeps the frame's bitmap before it is drawn as DrawFrame would
 // draw it, unless what shows of it is much smaller than the frame (that part
 // is rendered when it is drawn, and nothing is kept). True when it rendered.

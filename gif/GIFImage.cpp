@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 
 #include "gif/GIFFrameBitmap.h"
 #include "platform/core/Exceptions.h"
@@ -15,6 +16,13 @@
 TGIFImageDefaults GIFImageDefaults;
 bool RenderAtLoad = false;
 bool OptimizeAtWrite = false;
+
+void CheckScreenSize(int width, int height)
+{
+    if (std::int64_t(width) * height > MaxScreenPixels)
+        GIFError("Image too large to draw: " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels, more than " + std::to_string(MaxScreenPixels));
+}
 
 // ---- TGIFImageList
 

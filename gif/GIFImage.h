@@ -14,6 +14,7 @@
 // and the codec-wide settings below, which every picture reads: set both
 // before any picture is made or loaded on a worker, never while one is.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -68,6 +69,14 @@ extern bool DitherOnPaletteScreen;
 
 class TGIFPainter;
 struct TGIFPainterClock;
+
+// The most pixels a bitmap of a picture's screen may have: frame 0 as the
+// picture's bitmap, the animation's buffer and the painter's buffers are
+// refused above it, as a small file may name a screen of gigabytes.
+constexpr std::int64_t MaxScreenPixels = 100'000'000;
+// GIFException naming the size, before anything of it is allocated, when a
+// bitmap of `width` x `height` would pass MaxScreenPixels.
+void CheckScreenSize(int width, int height);
 
 // OptimizeFrames options.
 constexpr unsigned ooCrop = 0x01;

@@ -39,8 +39,10 @@ int TGIFImage::PainterCount()
 
 TBitmap& TGIFImage::MakeBufferBitmap()
 {
-    if (!FBitmap || !FBitmapIsBuffer)
+    if (!FBitmap || !FBitmapIsBuffer) {
+        CheckScreenSize(Width(), Height());
         KeepBitmap(std::make_shared<TBitmap>(Width(), Height(), pf24bit), true);
+    }
     return *FBitmap;
 }
 

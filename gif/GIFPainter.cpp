@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
+#include <span>
 
 #include "gif/GIFFrameBitmap.h"
 #include "platform/core/Exceptions.h"
@@ -36,8 +38,6 @@ TGIFPainter::TGIFPainter(TGIFImage& picture, std::uint16_t flags, const TRect& r
     : FImage(&picture), FCanvas(&canvas), FRect(rect), FFlags(flags), FPace(picture.FramePace), FOwner(owner),
       FClock(picture.PainterClock ? picture.PainterClock : std::make_shared<TGIFPainterClock>())
 {
-    if (FOwner)
-        *FOwner = this;
     SetFreeOnTerminate(true);
     OnTerminate = [this](TObject*) { Detach(); };
     const int frames = picture.Images().Count();
@@ -58,16 +58,38 @@ TGIFPainter::TGIFPainter(TGIFImage& picture, std::uint16_t flags, const TRect& r
             restoreBackground |= gce->Disposal() == 2;
             restorePrevious |= gce->Disposal() == 3;
         }
-    const TRect area{0, 0, RectWidth(rect), RectHeight(rect)};
-    if (restoreBackground && (flags & pfTransparent)) {
-        FSnapshot = AreaBitmap(rect, FBackground);
-        CopyArea(FSnapshot->Canvas(), area, canvas, rect);
-    }
     if (restoreBackground || restorePrevious) {
+        CheckScreenSize(RectWidth(rect), RectHeight(rect));
+        if (restoreBackground && (flags & pfTransparent))
+            FSnapshot = TakeSnapshot(canvas);
         FBackBuffer = AreaBitmap(rect, FBackground);
-        CopyArea(FBackBuffer->Canvas(), area, canvas, rect);
-        FSaveBuffer = AreaBitmap(rect, FBackground);
+        CopyArea(FBackBuffer->Canvas(), TRect{0, 0, RectWidth(rect), RectHeight(rect)}, canvas, rect);
     }
+    // Named only once nothing can refuse it any more.
+    if (FOwner)
+        *FOwner = this;
+}
+
+TCanvasAreas TGIFPainter::TakeSnapshot(TCanvas& canvas) const
+{
+    std::vector<TRect> areas;
+    if (FFlags & pfClearOnRestart) {
+        areas.push_back(TRect{0, 0, RectWidth(FRect), RectHeight(FRect)});
+    } else {
+        // Frames with any control that restores the background: the drawing
+        // reads a frame's last control.
+        for (const auto& frame : FImage->Images()) {
+            for (const auto& extension : frame->Extensions())
+                if (auto* gce = dynamic_cast<const TGIFGraphicControlExtension*>(extension.get());
+                    gce && gce->Disposal() == 2) {
+                    std::ranges::copy(EraseCells(*frame), std::back_inserter(areas));
+                    break;
+                }
+            if (areas.size() > TCanvasAreas::MostAreas)
+                break;
+        }
+    }
+    return TCanvasAreas(canvas, FRect, areas);
 }
 
 TGIFPainter::~TGIFPainter()
@@ -107,7 +129,6 @@ void TGIFPainter::Detach()
             picture.Warning(&picture, 1, FFailure);
     }
     FBackBuffer.reset();
-    FSaveBuffer.reset();
     FSnapshot.reset();
     FWake.reset();
 }
@@ -361,10 +382,15 @@ void TGIFPainter::DrawBuffered(TGIFSubImage& frame)
         DrawFrame(frame, *FCanvas, FRect, transparent, tile);
         FCanvas->Changed();
     } else if (d == 3) {
-        CopyArea(FSaveBuffer->Canvas(), area, FBackBuffer->Canvas(), area);
-        DrawFrame(frame, FSaveBuffer->Canvas(), area, transparent, tile);
-        CopyArea(*FCanvas, FRect, FSaveBuffer->Canvas(), area);
+        // Shown over the back buffer, which keeps what it had: only the part
+        // the frame draws over is saved and put back.
+        TCanvas& back = FBackBuffer->Canvas();
+        const TRect under = FrameDrawArea(frame, back, area, tile);
+        const TCanvasAreas saved(back, area, std::span(&under, 1));
+        DrawFrame(frame, back, area, transparent, tile);
+        CopyArea(*FCanvas, FRect, back, area);
         FCanvas->Changed();
+        saved.Restore(back, under);
     } else {
         DrawFrame(frame, FBackBuffer->Canvas(), area, transparent, tile);
         CopyArea(*FCanvas, FRect, FBackBuffer->Canvas(), area);
@@ -379,12 +405,27 @@ void TGIFPainter::EraseAll()
 {
     const TRect area{0, 0, RectWidth(FRect), RectHeight(FRect)};
     if (FSnapshot)
-        CopyArea(FBackBuffer->Canvas(), area, FSnapshot->Canvas(), area);
+        FSnapshot->Restore(FBackBuffer->Canvas(), area);
     else
         FBackBuffer->Canvas().FillRect(area);
 }
 
 void TGIFPainter::EraseFrame(TGIFSubImage& frame, TCanvas& surface)
+{
+    for (const TRect& cell : EraseCells(frame)) {
+        if (FSnapshot && FSnapshot->Restore(surface, cell))
+            continue;
+        // Where the snapshot holds nothing (a frame moved since the start),
+        // the background shows.
+        surface.Brush().SetColor(FBackground);
+        surface.Brush().SetStyle(bsSolid);
+        surface.FillRect(cell);
+        if (FSnapshot)
+            FSnapshot->Restore(surface, cell);
+    }
+}
+
+std::vector<TRect> TGIFPainter::EraseCells(const TGIFSubImage& frame) const
 {
     // The erase is placed in the buffer's own area, which stands for the
     // painter's rectangle whether it draws into the picture's buffer or not.
@@ -405,13 +446,5 @@ void TGIFPainter::EraseFrame(TGIFSubImage& frame, TCanvas& surface)
                               MulDiv(frame.Left() + frame.Width(), w, screenWidth),
                               MulDiv(frame.Top() + frame.Height(), h, screenHeight)});
     }
-    for (const TRect& cell : cells) {
-        if (FSnapshot) {
-            CopyArea(surface, cell, FSnapshot->Canvas(), cell);
-        } else {
-            surface.Brush().SetColor(FBackground);
-            surface.Brush().SetStyle(bsSolid);
-            surface.FillRect(cell);
-        }
-    }
+    return cells;
 }

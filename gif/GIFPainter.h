@@ -18,8 +18,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "gif/CanvasAreas.h"
 #include "gif/GIFImage.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/loop/Clock.h"
@@ -96,6 +99,10 @@ private:
     void DrawBuffered(TGIFSubImage& frame);
     void EraseFrame(TGIFSubImage& frame, TCanvas& surface);
     void EraseAll();
+    // The areas of the back buffer that erasing `frame` restores.
+    std::vector<TRect> EraseCells(const TGIFSubImage& frame) const;
+    // What the target shows at the start under every area that an erase restores.
+    TCanvasAreas TakeSnapshot(TCanvas& canvas) const;
     void Detach();
     bool Async() const { return FFlags & pfAsync; }
 
@@ -108,8 +115,8 @@ private:
     std::shared_ptr<TGIFPainterClock> FClock;
     std::unique_ptr<TEvent> FWake;
     std::unique_ptr<TBitmap> FBackBuffer;
-    std::unique_ptr<TBitmap> FSaveBuffer;
-    std::unique_ptr<TBitmap> FSnapshot;
+    // What the target showed at the start, where erases restore it (with pfTransparent).
+    std::optional<TCanvasAreas> FSnapshot;
     TColor FBackground = 0;
     class TDeviceContext* FDC = nullptr;
     std::string FFailure;

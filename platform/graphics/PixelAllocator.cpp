@@ -1,6 +1,9 @@
 #include "platform/graphics/PixelAllocator.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <sys/mman.h>
 
 namespace {
@@ -27,4 +30,44 @@ void* AllocatePixelMemory(std::size_t bytes)
 void FreePixelMemory(void* memory, std::size_t) noexcept
 {
     std::free(memory);
+}
+
+TPixelBytes::TPixelBytes(std::size_t size)
+    : FData(size ? static_cast<std::uint8_t*>(AllocatePixelMemory(size)) : nullptr), FSize(size)
+{
+    if (FData)
+        std::memset(FData, 0, size);
+}
+
+TPixelBytes::TPixelBytes(TPixelBytes&& other) noexcept
+    : FData(std::exchange(other.FData, nullptr)), FSize(std::exchange(other.FSize, 0))
+{
+}
+
+TPixelBytes& TPixelBytes::operator=(TPixelBytes&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        FData = std::exchange(other.FData, nullptr);
+        FSize = std::exchange(other.FSize, 0);
+    }
+    return *this;
+}
+
+void TPixelBytes::resize(std::size_t size)
+{
+    if (size == FSize)
+        return;
+    TPixelBytes grown(size);
+    if (FSize)
+        std::memcpy(grown.FData, FData, std::min(size, FSize));
+    *this = std::move(grown);
+}
+
+void TPixelBytes::Release() noexcept
+{
+    if (FData)
+        FreePixelMemory(FData, FSize);
+    FData = nullptr;
+    FSize = 0;
 }

@@ -8,28 +8,39 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include <vector>
 
 void* AllocatePixelMemory(std::size_t bytes);
 void FreePixelMemory(void* memory, std::size_t bytes) noexcept;
 
-template <class T>
-struct TPixelAllocator {
-    using value_type = T;
+// Pixel bytes from that allocator, zeroed when made or grown. Made and freed
+// as whole blocks, never byte by byte, which a build that instruments every
+// loop would otherwise pay for in every pixel of every bitmap.
+class TPixelBytes {
+public:
+    TPixelBytes() = default;
+    explicit TPixelBytes(std::size_t size);
+    ~TPixelBytes() { Release(); }
+    TPixelBytes(TPixelBytes&& other) noexcept;
+    TPixelBytes& operator=(TPixelBytes&& other) noexcept;
+    TPixelBytes(const TPixelBytes&) = delete;
+    TPixelBytes& operator=(const TPixelBytes&) = delete;
 
-    TPixelAllocator() = default;
-    template <class U>
-    TPixelAllocator(const TPixelAllocator<U>&) noexcept {}
+    std::uint8_t* data() { return FData; }
+    const std::uint8_t* data() const { return FData; }
+    std::size_t size() const { return FSize; }
+    bool empty() const { return FSize == 0; }
+    std::uint8_t* begin() { return FData; }
+    std::uint8_t* end() { return FData + FSize; }
+    const std::uint8_t* begin() const { return FData; }
+    const std::uint8_t* end() const { return FData + FSize; }
+    std::uint8_t& operator[](std::size_t i) { return FData[i]; }
+    const std::uint8_t& operator[](std::size_t i) const { return FData[i]; }
+    // Keeps the bytes that fit; new ones are zero.
+    void resize(std::size_t size);
 
-    T* allocate(std::size_t count)
-    {
-        if (count > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
-        return static_cast<T*>(AllocatePixelMemory(count * sizeof(T)));
-    }
-    void deallocate(T* memory, std::size_t count) noexcept { FreePixelMemory(memory, count * sizeof(T)); }
+private:
+    void Release() noexcept;
 
-    template <class U>
-    friend bool operator==(const TPixelAllocator&, const TPixelAllocator<U>&) noexcept { return true; }
+    std::uint8_t* FData = nullptr;
+    std::size_t FSize = 0;
 };
-
-using TPixelBytes = std::vector<std::uint8_t, TPixelAllocator<std::uint8_t>>;

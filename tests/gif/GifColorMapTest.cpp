@@ -28,16 +28,6 @@ struct TFixture {
     }
 };
 
-std::string GIFError(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const GIFException& e) {
-        return e.what();
-    }
-    return "";
-}
-
 TEST(GifColorMap, StorageGrowsInSteps)
 {
     TFixture f;
@@ -49,7 +39,7 @@ TEST(GifColorMap, StorageGrowsInSteps)
             map.Add(RGB(added++, 0, 0));
         EXPECT_EQ(map.Capacity(), capacity) << count;
     }
-    EXPECT_EQ(GIFError([&] { map.Add(0); }), "Color table overflow");
+    EXPECT_EQ(GIFErrorOf([&] { map.Add(0); }), "Color table overflow");
     EXPECT_EQ(map.Count(), 256);
     TMemoryStream three(std::string(9, '\1'));
     map.LoadFromStream(three, 3);
@@ -60,7 +50,7 @@ TEST(GifColorMap, LookupsAndErrors)
 {
     TFixture f;
     TGIFColorMap& map = f.Image.GlobalColorMap();
-    EXPECT_EQ(GIFError([&] { map.Colors(0); }), "Color table is empty");
+    EXPECT_EQ(GIFErrorOf([&] { map.Colors(0); }), "Color table is empty");
     for (TColor c : {RGB(1, 1, 1), RGB(2, 2, 2), RGB(7, 8, 9), RGB(3, 3, 3), RGB(4, 4, 4), RGB(7, 8, 9)})
         map.Add(c | 0xFF000000);  // the high byte is ignored
     EXPECT_EQ(map.IndexOf(RGB(7, 8, 9)), 5);
@@ -69,7 +59,7 @@ TEST(GifColorMap, LookupsAndErrors)
     EXPECT_EQ(map.IndexOf(RGB(0, 0, 0)), -1);
     EXPECT_EQ(map.Colors(300), RGB(1, 1, 1));
     EXPECT_EQ(f.Warnings, std::vector<std::string>{"Invalid color index"});
-    EXPECT_EQ(GIFError([&] { map.Delete(6); }), "Invalid color index");
+    EXPECT_EQ(GIFErrorOf([&] { map.Delete(6); }), "Invalid color index");
     map.Delete(0);
     EXPECT_EQ(map.Colors(0), RGB(2, 2, 2));
     EXPECT_FALSE(map.Optimized());
@@ -243,17 +233,17 @@ TEST(GifPicture, SizeSettersAndFrameBounds)
     frame.SetBounds(6, 2, 4, 4);
     EXPECT_TRUE(f.Warnings.empty());
     f.Image.SetWidth(10);
-    EXPECT_EQ(GIFError([&] { f.Image.SetWidth(9); }), "Image width too small for contained frames");
-    EXPECT_EQ(GIFError([&] { f.Image.SetHeight(5); }), "Image height too small for contained frames");
+    EXPECT_EQ(GIFErrorOf([&] { f.Image.SetWidth(9); }), "Image width too small for contained frames");
+    EXPECT_EQ(GIFErrorOf([&] { f.Image.SetHeight(5); }), "Image height too small for contained frames");
     EXPECT_EQ(f.Image.Width(), 10);
     frame.SetBounds(8, 0, 4, 4);
     EXPECT_EQ(f.Warnings, (std::vector<std::string>{"Image width too small for contained frames",
                                                     "Image exceeds Logical Screen size"}));
     EXPECT_EQ(f.Image.Width(), 12);
-    EXPECT_EQ(GIFError([&] { frame.Pixels(4, 0); }), "Invalid pixel coordinates");
-    EXPECT_EQ(GIFError([&] { frame.Scanline(-1); }), "Invalid pixel coordinates");
+    EXPECT_EQ(GIFErrorOf([&] { frame.Pixels(4, 0); }), "Invalid pixel coordinates");
+    EXPECT_EQ(GIFErrorOf([&] { frame.Scanline(-1); }), "Invalid pixel coordinates");
     TGIFSubImage empty(&f.Image);
-    EXPECT_EQ(GIFError([&] { empty.NeedImage(); }), "Image is empty");
+    EXPECT_EQ(GIFErrorOf([&] { empty.NeedImage(); }), "Image is empty");
 }
 
 } // namespace

@@ -258,7 +258,7 @@ TEST(GifPicture, ProgressOfLoadingAndSaving)
 }
 
 // Whatever the fuzzer once found stays a case here: it must end cleanly,
-// drawn as the fuzzer draws it.
+// drawn as the fuzzer draws it, or refused by its screen's size.
 TEST(GifReader, FuzzFindingsEndCleanly)
 {
     namespace fs = std::filesystem;
@@ -276,7 +276,12 @@ TEST(GifReader, FuzzFindingsEndCleanly)
             TGIFImage& image = *r.Image;
             image.PaintFlags = static_cast<std::uint16_t>(tile ? image.PaintFlags | pfTile : image.PaintFlags & ~pfTile);
             TBitmap target(48, 40, pf24bit);
-            EXPECT_NO_THROW(image.Draw(target.Canvas(), TRect{0, 0, 48, 40}));
+            try {
+                image.Draw(target.Canvas(), TRect{0, 0, 48, 40});
+            } catch (const GIFException& e) {
+                const std::string size = std::to_string(image.Width()) + " x " + std::to_string(image.Height());
+                EXPECT_NE(std::string(e.what()).find(size), std::string::npos) << e.what();
+            }
         }
     }
 }

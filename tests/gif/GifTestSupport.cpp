@@ -74,3 +74,28 @@ std::string TestDataDir()
 {
     return GALLERY_TESTDATA_DIR;
 }
+
+std::string GIFErrorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const GIFException& e) {
+        return e.what();
+    }
+    return "";
+}
+
+std::int64_t ResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stoll(line.substr(6)) * 1024;
+    return 0;
+}
+
+std::string FuzzFinding(const std::string& name)
+{
+    return ReadBinaryFile(std::string(GALLERY_SOURCE_DIR) + "/tests/data/gif/fuzz/" + name);
+}

@@ -3,6 +3,7 @@
 // Loading and saving through the codec with its warnings caught, and the
 // peer tools run as programs.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,3 +29,9 @@ bool HaveTool(const std::string& name);
 // A fresh folder below the system's temporary folder, removed at exit.
 std::string TempFolder(const std::string& name);
 std::string TestDataDir();
+// The message of the GIFException that `action` raised; empty when none.
+std::string GIFErrorOf(const std::function<void()>& action);
+// The process's resident memory now, in bytes.
+std::int64_t ResidentBytes();
+// A kept fuzz finding's bytes (tests/data/gif/fuzz).
+std::string FuzzFinding(const std::string& name);
