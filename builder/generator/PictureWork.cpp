@@ -125,6 +125,7 @@ std::unique_ptr<TBitmap> GifBitmap(TGIFImage& gif, bool transparent, TColor key)
 {
     if (gif.Empty() || gif.Width() == 0 || gif.Height() == 0)
         throw EInvalidGraphic("the GIF picture has nothing to show");
+    CheckScreenSize(gif.Width(), gif.Height());
     if (transparent) {
         auto bitmap = std::make_unique<TBitmap>(gif.Width(), gif.Height(), pf24bit);
         bitmap->Fill(key);

@@ -202,6 +202,29 @@ TEST_F(GifBuildTest, AShrunkGifShowsTheCompressProgressWindow)
     EXPECT_EQ(shown->Pixel(shown->Width() * 45 / 80, shown->Height() * 45 / 50), clWhite);
 }
 
+// A GIF whose screen is too large to draw is skipped as a picture that cannot
+// be read, before a bitmap of its screen is made, transparent or not; the
+// pictures beside it are built.
+TEST_F(GifBuildTest, AGifTooLargeToDrawIsSkipped)
+{
+    for (const bool transparent : {false, true}) {
+        const std::unique_ptr<TGIFImage> gif = MakeAnimation(8, 8, {{TRect{0, 0, 8, 8}, 1, 5, transparent}});
+        gif->Header().SetWidth(12000);
+        gif->Header().SetHeight(10000);
+        gif->SaveToFile(In.Path() + (transparent ? "holed.gif" : "plain.gif"));
+    }
+    testsupport::SaveOneColourGif(In.Path() + "small.gif", 80, 50, clLime);
+    AddPictures({In.Path() + "plain.gif", In.Path() + "holed.gif", In.Path() + "small.gif"}, {"a", "b", "c"});
+    Script.AnswerMessage(IDOK, "file format not found");
+    Script.AnswerMessage(IDOK, "file format not found");
+    Script.AnswerModal("GalleryDoneDialog", mrCancel);
+    RunBuild();
+
+    for (const char* name : {"th_0.gif", "th_0_big.gif", "th_1.gif", "th_1_big.gif"})
+        EXPECT_FALSE(Exists(name)) << name;
+    EXPECT_TRUE(Exists("th_2_big.gif"));
+}
+
 // Shrunk to the limits or not.
 class GifRestoreBuildTest : public GifBuildTest, public testing::WithParamInterface<bool> {};
 
