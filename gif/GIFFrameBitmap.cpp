@@ -425,42 +425,21 @@ void MaskedStretchBlt(HDC dest, const TRect& destRect, HDC mask, HDC source, con
 
 namespace {
 
-TRect Moved(const TRect& r, int dx, int dy)
+// A rendering that lands at its own size goes through its mask in one blit,
+// which does not stretch: each opaque pixel its colour, each transparent one
+// what the canvas had. False, drawing nothing, for any other size.
+bool DrawMaskedAtOwnSize(TBitmap& bitmap, TBitmap& mask, TCanvas& canvas, const TRect& target)
 {
-    return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
-}
-
-// A rendering drawn at its own size through its mask onto a 24-bit bitmap,
-// as the masked blit would draw it (each opaque pixel its colour, each
-// transparent one what the canvas had), but row by row in one pass. False,
-// drawing nothing, for what only the blit draws: a stretch, a clip region,
-// a canvas mapped other than one to one, other pixel formats.
-bool DrawMaskedAtOwnSize(const TBitmap& bitmap, const TBitmap& mask, TCanvas& canvas, const TRect& target)
-{
-    TBitmap& dest = canvas.Target();
-    const TDeviceContext& dc = *canvas.Handle();
-    const std::vector<TRGBQuad>& palette = bitmap.Palette();
-    if (target.Width() != bitmap.Width() || target.Height() != bitmap.Height() || bitmap.PixelFormat() != pf8bit ||
-        palette.size() != 256 || mask.PixelFormat() != pf1bit || dest.BitCount() != 24 || canvas.ClipRegion() ||
-        dc.MapMode != MM_TEXT || dc.WindowOrg != TPoint{} || dc.ViewportOrg != TPoint{})
+    POINT corners[2] = {{target.Left, target.Top}, {target.Right, target.Bottom}};
+    if (!LPtoDP(canvas.Handle(), corners, 2) || corners[1].X - corners[0].X != bitmap.Width() ||
+        corners[1].Y - corners[0].Y != bitmap.Height())
         return false;
-    const TRect placed = Moved(target, canvas.Origin().X, canvas.Origin().Y);
-    const TRect area = IntersectRect(placed, canvas.ClipRect());
-    for (int y = area.Top; y < area.Bottom; ++y) {
-        const std::uint8_t* source = bitmap.ScanLine(y - placed.Top);
-        const std::uint8_t* bits = mask.ScanLine(y - placed.Top);
-        std::uint8_t* out = dest.ScanLine(y);
-        for (int x = area.Left; x < area.Right; ++x) {
-            const int i = x - placed.Left;
-            if (bits[i >> 3] & (0x80 >> (i & 7)))
-                continue;
-            const TRGBQuad& q = palette[source[i]];
-            out[3 * x] = q.rgbBlue;
-            out[3 * x + 1] = q.rgbGreen;
-            out[3 * x + 2] = q.rgbRed;
-        }
-    }
-    return true;
+    TBitmapDC source(bitmap);
+    const HBITMAP maskHandle = CreateBitmapHandle(mask);
+    const BOOL drawn = MaskBlt(canvas.Handle(), target.Left, target.Top, target.Width(), target.Height(), source.DC(),
+                               0, 0, maskHandle, 0, 0, MakeROP4(0x00AA0029, SRCCOPY));
+    DeleteObject(maskHandle);
+    return drawn;
 }
 
 void DrawFrameBitmap(TGIFFrameBitmap& rendered, TCanvas& canvas, const TRect& target, bool transparent)
@@ -490,14 +469,9 @@ std::vector<int> SampledPixels(int from, int to, int start, int end, int pixels)
     return sampled;
 }
 
-// The smallest rectangle holding both; an empty one adds nothing.
-TRect Joined(const TRect& a, const TRect& b)
+TRect Moved(const TRect& r, int dx, int dy)
 {
-    if (a.IsEmpty())
-        return b;
-    if (b.IsEmpty())
-        return a;
-    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+    return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
 }
 
 // The canvas's clip rectangle in the coordinates drawing takes.
@@ -560,7 +534,7 @@ TDrawPlan PlanDraw(TGIFSubImage& frame, TCanvas& canvas, const TRect& rect, bool
             if (seen.IsEmpty())
                 return;
             seenTiles.push_back({x, y});
-            needed = Joined(needed, seen);
+            needed = UnionRect(needed, seen);
         },
         frame.Left(), frame.Top());
     plan.Sample = {Run(needed.Left, needed.Right), Run(needed.Top, needed.Bottom)};
@@ -647,7 +621,7 @@ TRect FrameDrawArea(TGIFSubImage& frame, TCanvas& canvas, const TRect& rect, boo
     TRect bounds{};
     for (const TRect& target : plan.Targets) {
         // A mirrored target covers the same pixels as its upright one.
-        bounds = Joined(bounds, TRect{std::min(target.Left, target.Right), std::min(target.Top, target.Bottom),
+        bounds = UnionRect(bounds, TRect{std::min(target.Left, target.Right), std::min(target.Top, target.Bottom),
                                       std::max(target.Left, target.Right), std::max(target.Top, target.Bottom)});
     }
     return IntersectRect(bounds, Destination(canvas));

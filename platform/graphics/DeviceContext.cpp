@@ -363,6 +363,38 @@ BOOL Blit(TDeviceContext& dest, TBlitArea d, TDeviceContext* source, TBlitArea s
         return TRUE;
     }
 
+    // A picture drawn through its transparency mask, from an 8-bit bitmap onto
+    // a 24-bit one: the destination stays under set mask bits and takes the
+    // source's colour elsewhere, in one pass over the rows.
+    if (spec.Mask && spec.ForeRop == 0xAA && spec.BackRop == 0xCC && !ds.Region && !mirrorX && !mirrorY &&
+        s.W == d.W && s.H == d.H && rgb24(df) && sf == pf8bit && IsMonochromeBitmap(*spec.Mask)) {
+        std::array<TColor, 256> colours;
+        colours.fill(clBlack);
+        const auto& palette = sourceBitmap->Palette();
+        for (std::size_t i = 0; i < palette.size() && i < colours.size(); ++i) colours[i] = QuadToColor(palette[i]);
+        // Columns whose source lies outside the source bitmap stay as they are.
+        const int sourceLeft = s.X + ss.Origin.X - target.Left;
+        const int left = std::max(area.Left, -sourceLeft);
+        const int right = std::min(area.Right, sourceBitmap->Width() - sourceLeft);
+        for (int py = area.Top; py < area.Bottom; ++py) {
+            const int j = py - target.Top;
+            const int sy = s.Y + ss.Origin.Y + j;
+            if (sy < 0 || sy >= sourceBitmap->Height()) continue;
+            const std::uint8_t* source = sourceBitmap->ScanLine(sy);
+            const std::uint8_t* bits = spec.Mask->ScanLine(spec.MaskY + j);
+            std::uint8_t* out = ds.Bitmap->ScanLine(py);
+            for (int px = left; px < right; ++px) {
+                const int mx = spec.MaskX + px - target.Left;
+                if (bits[mx >> 3] & (0x80 >> (mx & 7))) continue;
+                const TColor c = colours[source[px + sourceLeft]];
+                out[3 * px] = GetBValue(c);
+                out[3 * px + 1] = GetGValue(c);
+                out[3 * px + 2] = GetRValue(c);
+            }
+        }
+        return TRUE;
+    }
+
     TRowBlit rows(dv, sv.get(), mv.get(), spec);
     rows.Pattern = dv.Mono() ? ColorToMono(pattern) : pattern;
     if (sv && sv->Mono() && !dv.Mono()) {

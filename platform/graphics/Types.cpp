@@ -10,3 +10,12 @@ TRect IntersectRect(const TRect& a, const TRect& b)
     // so that it compares equal to TRect{} as on the platform.
     return r.IsEmpty() ? TRect{} : r;
 }
+
+TRect UnionRect(const TRect& a, const TRect& b)
+{
+    if (a.IsEmpty())
+        return b.IsEmpty() ? TRect{} : b;
+    if (b.IsEmpty())
+        return a;
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}

@@ -27,3 +27,5 @@ inline TRect Rect(int left, int top, int right, int bottom) { return {left, top,
 inline TRect Bounds(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
 // The overlap of two rectangles; an empty rectangle when they do not overlap.
 TRect IntersectRect(const TRect& a, const TRect& b);
+// The smallest rectangle holding both; an empty rectangle adds nothing.
+TRect UnionRect(const TRect& a, const TRect& b);

@@ -46,6 +46,22 @@ TEST(Types, IntersectRect)
     }
 }
 
+TEST(Types, UnionRect)
+{
+    struct Case { TRect a, b, expected; };
+    const Case cases[] = {
+        {Rect(0, 0, 10, 10), Rect(5, 5, 15, 15), Rect(0, 0, 15, 15)},
+        {Rect(0, 0, 10, 10), Rect(2, 3, 4, 5), Rect(0, 0, 10, 10)},
+        {Rect(-5, 20, 5, 30), Rect(0, 0, 10, 10), Rect(-5, 0, 10, 30)},
+        {Rect(50, 50, 50, 90), Rect(0, 0, 10, 10), Rect(0, 0, 10, 10)},  // an empty one adds nothing
+        {Rect(5, 5, 5, 9), Rect(1, 1, 0, 3), TRect{}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UnionRect(c.a, c.b), c.expected);
+        EXPECT_EQ(UnionRect(c.b, c.a), c.expected);
+    }
+}
+
 }  // namespace
 
 TEST(SelectionColours, AnInactiveSelectionStandsOutOnEveryBackgroundAndItsTextReads)

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "canvas_test_support.h"
 #include "platform/graphics/DeviceContext.h"
@@ -179,6 +180,50 @@ TEST(RasterOps, MaskBltCopiesWhereTheMaskIsZeroAndKeepsWhereItIsOne)
     EXPECT_EQ(dest.Bits().Pixel(3, 0), clRed);
     // A mask smaller than the area is refused rather than read past its end.
     EXPECT_FALSE(MaskBlt(dest.dc, 0, 0, 4, 1, source.dc, 0, 0, mask, 1, 0, MakeROP4(0x00AA0029, SRCCOPY)));
+    DeleteObject(mask);
+}
+
+// The masked copy of an 8-bit picture onto a 24-bit one goes its own quick
+// way: it lands as the same colours from a 24-bit source do, at offsets, with
+// the area reaching past the source and the destination.
+TEST(RasterOps, MaskBltOfAnIndexedPictureLandsAsItsColoursDo)
+{
+    constexpr int W = 12, H = 7;
+    TBitmap indexed(W, H, pf8bit), direct(W, H, pf24bit);
+    std::vector<TRGBQuad> palette;
+    for (int i = 0; i < 256; ++i)
+        palette.push_back(ColorToQuad(RGB(i, 255 - i, (i * 37) % 256)));
+    indexed.SetPalette(palette);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const int index = (x * 7 + y * 13) % 256;
+            indexed.ScanLine(y)[x] = static_cast<std::uint8_t>(index);
+            direct.SetPixel(x, y, QuadToColor(palette[std::size_t(index)]));
+        }
+    std::array<std::uint8_t, 2 * 9> rows{};
+    for (int y = 0; y < 9; ++y)
+        rows[std::size_t(2 * y)] = static_cast<std::uint8_t>(0x5A ^ (y * 0x11));
+    HBITMAP mask = CreateBitmap(8, 9, 1, 1, rows.data());
+    auto landed = [&](TBitmap& source) {
+        TBitmap dest(10, 6, pf24bit);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 10; ++x)
+                dest.SetPixel(x, y, Grey(static_cast<std::uint8_t>(x * 20 + y)));
+        EXPECT_TRUE(MaskBlt(dest.Canvas().Handle(), 4, -1, 8, 8, source.Canvas().Handle(), 7, 1, mask, 0, 1,
+                            MakeROP4(0x00AA0029, SRCCOPY)));
+        std::vector<TColor> pixels;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 10; ++x)
+                pixels.push_back(dest.Pixel(x, y));
+        return pixels;
+    };
+    const std::vector<TColor> fromIndexed = landed(indexed);
+    EXPECT_EQ(fromIndexed, landed(direct));
+    // Row 2 of the mask (0x78: 0 1 1 1 1 0 0 0) lies on destination row 0,
+    // whose last pixel lies past the source's right edge and stays.
+    EXPECT_EQ(fromIndexed[4], direct.Pixel(7, 2));
+    EXPECT_EQ(fromIndexed[5], Grey(100));
+    EXPECT_EQ(fromIndexed[9], Grey(180));
     DeleteObject(mask);
 }
 
