@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <vector>
 
 #include "builder/generator/GifScreen.h"
+#include "builder/generator/GifScreenParts.h"
 #include "gif/GIFImage.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TCanvas.h"
@@ -79,37 +79,20 @@ std::unique_ptr<TBitmap> NoteLayer(const std::string& note, int width, int heigh
     return layer;
 }
 
-int ColorDistance(const TGIFColor& entry, TColor color)
-{
-    const int r = entry.Red - GetRValue(color);
-    const int g = entry.Green - GetGValue(color);
-    const int b = entry.Blue - GetBValue(color);
-    return r * r + g * g + b * b;
-}
-
 // The frame's index that shows `color` opaquely.
 int NoteIndex(TGIFSubImage& frame, TColor color)
 {
     TGIFColorMap& map = frame.ActiveColorMap();
     const int transparent = frame.MaskedIndex();
     for (int i = 0; i < map.Count(); ++i)
-        if (i != transparent && ColorDistance(map.Entry(i), color) == 0)
+        if (i != transparent && PackedColour(map.Entry(i)) == PackedColour(color))
             return i;
     while (map.Count() < 256) {
         const int added = map.Add(color);
         if (added != transparent)
             return added;
     }
-    int nearest = 0;
-    int best = std::numeric_limits<int>::max();
-    for (int i = 0; i < map.Count(); ++i) {
-        const int distance = ColorDistance(map.Entry(i), color);
-        if (i != transparent && distance < best) {
-            best = distance;
-            nearest = i;
-        }
-    }
-    return nearest;
+    return NearestEntry(map, PackedColour(color), transparent);
 }
 
 // The smallest rectangle that holds every pixel of the note.
@@ -171,9 +154,7 @@ int ClearIndex(TGIFSubImage& frame)
 // screen, so that a frame reaching past the screen does not enlarge it.
 TRect GrownBounds(const TRect& frame, const TRect& area, const TGIFImage& gif)
 {
-    return {std::min(frame.Left, area.Left), std::min(frame.Top, area.Top),
-            std::min(std::max(frame.Right, area.Right), gif.Width()),
-            std::min(std::max(frame.Bottom, area.Bottom), gif.Height())};
+    return IntersectRect(UnionRect(frame, area), TRect{0, 0, gif.Width(), gif.Height()});
 }
 
 // The frame grown over `area`, transparent where it had no pixels, so that it
@@ -319,7 +300,7 @@ bool SameOutside(const TGifScreen& a, const TGifScreen& b, const TRect& area)
 {
     for (int y = 0; y < a.Height(); ++y)
         for (int x = 0; x < a.Width(); ++x)
-            if (a.At(x, y) != b.At(x, y) && !(x >= area.Left && x < area.Right && y >= area.Top && y < area.Bottom))
+            if (a.At(x, y) != b.At(x, y) && !area.Contains({x, y}))
                 return false;
     return true;
 }

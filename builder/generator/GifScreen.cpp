@@ -17,14 +17,6 @@ namespace {
 
 constexpr std::int32_t Clear = TGifScreen::Clear;
 
-std::int32_t Packed(const TGIFColor& c) { return c.Red << 16 | c.Green << 8 | c.Blue; }
-
-std::int32_t Packed(TColor c) { return GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c); }
-
-bool Inside(const TRect& r, int x, int y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }
-
-bool HasArea(const TRect& r) { return r.Right > r.Left && r.Bottom > r.Top; }
-
 // The pixels of `overlay` other than `none`, at their place on the screen.
 TScreenPixels NoteOnScreen(const TBitmap& overlay, TColor none, int width, int height)
 {
@@ -32,7 +24,7 @@ TScreenPixels NoteOnScreen(const TBitmap& overlay, TColor none, int width, int h
     for (int y = 0; y < std::min(height, overlay.Height()); ++y)
         for (int x = 0; x < std::min(width, overlay.Width()); ++x)
             if (const TColor colour = overlay.Pixel(x, y); colour != none)
-                note.Pixels[note.Offset(x, y)] = Packed(colour);
+                note.Pixels[note.Offset(x, y)] = PackedColour(colour);
     return note;
 }
 
@@ -214,7 +206,7 @@ bool TGifScreen::ShowsOutside(const TRect& within, const TRect& except, const TR
     const TRect r = OnScreen(within);
     for (int y = r.Top; y < r.Bottom; ++y)
         for (int x = r.Left; x < r.Right; ++x)
-            if (At(x, y) != Clear && !Inside(except, x, y) && !Inside(alsoExcept, x, y))
+            if (At(x, y) != Clear && !except.Contains({x, y}) && !alsoExcept.Contains({x, y}))
                 return true;
     return false;
 }
@@ -232,7 +224,7 @@ void TGifScreen::Draw(TGIFSubImage& frame)
     // Entries past the map are written as the zeros that pad it.
     std::array<std::int32_t, 256> colours{};
     for (int i = 0; i < map.Count(); ++i)
-        colours[static_cast<std::size_t>(i)] = Packed(map.Entry(i));
+        colours[static_cast<std::size_t>(i)] = PackedColour(map.Entry(i));
     const int transparent = frame.MaskedIndex();
     const TRect r = OnScreen(frame.BoundsRect());
     for (int y = r.Top; y < r.Bottom; ++y) {
@@ -276,12 +268,12 @@ void WriteFramesAsShown(TGIFImage& gif, const TBitmap& overlay, TColor none)
         // What a frame clears is drawn again by the next; when that one is
         // restored in turn, it would clear it again, and so on. The first
         // frame draws its whole screen, so the last hands nothing on.
-        const bool handsOn = n + 2 < count && HasArea(clearedAfter);
+        const bool handsOn = n + 2 < count && !clearedAfter.IsEmpty();
         const TScreenParts parts = PlanScreenParts(before, shown, note, cleared, handsOn ? &next : nullptr);
         WriteParts(gif, *frames[n], parts, shown, note, partsBefore);
-        SetDisposal(*frames[n], HasArea(cleared));
+        SetDisposal(*frames[n], !cleared.IsEmpty());
         before = shown;
-        if (HasArea(cleared))
+        if (!cleared.IsEmpty())
             ClearRectangle(before, parts.Bounds.back());
         shown = std::move(next);
         if (after)

@@ -17,22 +17,9 @@ constexpr std::int32_t Unseen = std::numeric_limits<std::int32_t>::min();
 // The most picture colours a frame draws beside its transparent entry.
 constexpr std::size_t ColoursBesideClear = 255;
 
-bool HasArea(const TRect& r) { return r.Right > r.Left && r.Bottom > r.Top; }
+std::int64_t Area(const TRect& r) { return r.IsEmpty() ? 0 : std::int64_t(r.Width()) * r.Height(); }
 
-std::int64_t Area(const TRect& r) { return HasArea(r) ? std::int64_t(r.Right - r.Left) * (r.Bottom - r.Top) : 0; }
-
-bool Inside(const TRect& r, int x, int y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }
-
-TRect Union(const TRect& a, const TRect& b)
-{
-    if (!HasArea(a))
-        return b;
-    if (!HasArea(b))
-        return a;
-    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
-}
-
-TRect WithPixel(const TRect& r, int x, int y) { return Union(r, {x, y, x + 1, y + 1}); }
+TRect WithPixel(const TRect& r, int x, int y) { return UnionRect(r, {x, y, x + 1, y + 1}); }
 
 // Calls `visit(x, y, offset)` for every pixel of `r`.
 template <typename Visit>
@@ -65,8 +52,8 @@ void AddDrawingParts(TScreenParts& parts, const TScreenPixels& before, const TSc
             order.try_emplace(last, order.size());
         }
     });
-    const TRect covered = Union(box, cover);
-    if (!HasArea(covered))
+    const TRect covered = UnionRect(box, cover);
+    if (covered.IsEmpty())
         return;
     const bool clear = Area(covered) > count;
     const std::size_t frames =
@@ -82,10 +69,8 @@ void AddDrawingParts(TScreenParts& parts, const TScreenPixels& before, const TSc
         parts.Labels[i] = static_cast<std::uint32_t>(part + 1);
         parts.Bounds[part] = WithPixel(parts.Bounds[part], x, y);
     });
-    parts.Bounds.back() = Union(parts.Bounds.back(), cover);
+    parts.Bounds.back() = UnionRect(parts.Bounds.back(), cover);
 }
-
-std::int32_t Packed(const TGIFColor& c) { return c.Red << 16 | c.Green << 8 | c.Blue; }
 
 TColor Unpacked(std::int32_t c) { return RGB(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF); }
 
@@ -104,18 +89,6 @@ struct TEntries {
     int Transparent = -1;
 };
 
-int Nearest(const TGIFColorMap& map, std::int32_t color, int transparent)
-{
-    int nearest = 0;
-    int best = std::numeric_limits<int>::max();
-    for (int i = 0; i < map.Count(); ++i)
-        if (const int distance = ColorDistance(map.Entry(i), color); i != transparent && distance < best) {
-            best = distance;
-            nearest = i;
-        }
-    return nearest;
-}
-
 // Finds or adds an entry of `map` for every colour of `picture` and `note`,
 // and, when `clear`, one that none of them takes. False, leaving the map as it
 // was, when the picture's colours and the transparent entry do not fit, or
@@ -126,7 +99,7 @@ bool FindEntries(TGIFColorMap& map, const std::vector<std::int32_t>& picture, co
 {
     std::unordered_map<std::int32_t, int> present;
     for (int i = 0; i < map.Count(); ++i)
-        present.try_emplace(Packed(map.Entry(i)), i);
+        present.try_emplace(PackedColour(map.Entry(i)), i);
     TEntries found;
     std::array<bool, 256> taken{};
     auto missing = [&](const std::vector<std::int32_t>& colours) {
@@ -155,12 +128,28 @@ bool FindEntries(TGIFColorMap& map, const std::vector<std::int32_t>& picture, co
         found.Transparent = map.Add(clBlack);
     for (const std::int32_t colour : noteMissing)
         found.Index[colour] = static_cast<std::uint8_t>(map.Count() < 256 ? map.Add(Unpacked(colour))
-                                                                         : Nearest(map, colour, found.Transparent));
+                                                                         : NearestEntry(map, colour, found.Transparent));
     entries = std::move(found);
     return true;
 }
 
 }  // namespace
+
+std::int32_t PackedColour(const TGIFColor& colour) { return colour.Red << 16 | colour.Green << 8 | colour.Blue; }
+
+std::int32_t PackedColour(TColor colour) { return GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour); }
+
+int NearestEntry(const TGIFColorMap& map, std::int32_t colour, int transparent)
+{
+    int nearest = 0;
+    int best = std::numeric_limits<int>::max();
+    for (int i = 0; i < map.Count(); ++i)
+        if (const int distance = ColorDistance(map.Entry(i), colour); i != transparent && distance < best) {
+            best = distance;
+            nearest = i;
+        }
+    return nearest;
+}
 
 TScreenParts PlanScreenParts(const TScreenPixels& before, const TScreenPixels& shown, const TScreenPixels& note,
                              const TRect& cleared, const TScreenPixels* next)
@@ -173,7 +162,7 @@ TScreenParts PlanScreenParts(const TScreenPixels& before, const TScreenPixels& s
         if (shown.Pixels[i] == before.Pixels[i])
             return;
         changed = WithPixel(changed, x, y);
-        if (!Inside(cleared, x, y))
+        if (!cleared.Contains({x, y}))
             away = WithPixel(away, x, y);
     });
     // Restored as one rectangle, the frame would clear all that lies between
@@ -181,10 +170,10 @@ TScreenParts PlanScreenParts(const TScreenPixels& before, const TScreenPixels& s
     // again. Apart, a frame that draws nothing follows and clears: it shows
     // the same screen, so nothing shows between them.
     bool apart = false;
-    if (next && HasArea(away) && HasArea(cleared)) {
+    if (next && !away.IsEmpty() && !cleared.IsEmpty()) {
         std::int64_t lost = 0;
-        ForEachPixel(shown, Union(changed, cleared), [&](int x, int y, std::size_t i) {
-            if (!Inside(cleared, x, y) && next->Pixels[i] != Clear)
+        ForEachPixel(shown, UnionRect(changed, cleared), [&](int x, int y, std::size_t i) {
+            if (!cleared.Contains({x, y}) && next->Pixels[i] != Clear)
                 ++lost;
         });
         apart = lost > Area(cleared);

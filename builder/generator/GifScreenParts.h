@@ -7,10 +7,21 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/graphics/Colors.h"
 #include "platform/graphics/Types.h"
 
+class TGIFColorMap;
 class TGIFGraphicControlExtension;
 class TGIFSubImage;
+struct TGIFColor;
+
+// A colour as the screens hold it, 0xRRGGBB.
+std::int32_t PackedColour(const TGIFColor& colour);
+std::int32_t PackedColour(TColor colour);
+
+// The entry of `map` other than `transparent` nearest to `colour` (the least
+// sum of squared differences; the first of equals).
+int NearestEntry(const TGIFColorMap& map, std::int32_t colour, int transparent);
 
 // A screen as the reader shows it: a colour as 0xRRGGBB, or Clear where it
 // is transparent; and, for a screen with the note, where the note lies.

@@ -343,6 +343,26 @@ TEST(GifFramesTest, AFrameThatWouldMissTheNoteGrowsOverItTransparently)
               std::string(reinterpret_cast<const char*>(frames[0].At(150, 20)), 3));
 }
 
+// An animation of a table of cases: its frames, and what is changed in them.
+struct NoteCase {
+    const char* Name;
+    std::vector<FrameSpec> Frames;
+    std::function<void(TGIFImage&)> Change;
+};
+
+// The case's animation on a screen of `width` x `height`, looping, saved as
+// "source.gif" in `folder`; then noted, and saved as "noted.gif".
+std::unique_ptr<TGIFImage> NotedCase(const NoteCase& c, int width, int height, const std::string& folder)
+{
+    std::unique_ptr<TGIFImage> gif = MakeAnimation(width, height, c.Frames, 0);
+    if (c.Change)
+        c.Change(*gif);
+    gif->SaveToFile(folder + "source.gif");
+    DrawCopyrightNoteIntoFrames(*gif, Note);
+    gif->SaveToFile(folder + "noted.gif");
+    return gif;
+}
+
 // Animations in which a frame restored to the background lies away from the
 // note while the screen does not show it: each keeps its picture around the
 // note, with its holes, its restores to the previous screen, frames beyond
@@ -351,13 +371,8 @@ TEST(GifFramesTest, AnimationsKeepTheirPictureAroundTheNote)
 {
     if (testsupport::RunShellCommand("command -v convert").Status != 0)
         GTEST_SKIP() << "ImageMagick is not installed";
-    struct Case {
-        const char* Name;
-        std::vector<FrameSpec> Frames;
-        std::function<void(TGIFImage&)> Change;
-    };
     const FrameSpec screen{TRect{0, 0, 200, 100}, 1, 5, false};
-    const std::vector<Case> cases = {
+    const std::vector<NoteCase> cases = {
         {"holes", {screen, {TRect{0, 0, 60, 30}, 2, 6, true}, {TRect{150, 50, 190, 90}, 2, 7, true},
                    {TRect{100, 0, 110, 10}, 1, 8, true}}, nullptr},
         {"previous", {screen, {TRect{0, 0, 120, 60}, 2, 6, true}, {TRect{150, 50, 190, 90}, 2, 7, true},
@@ -387,14 +402,9 @@ TEST(GifFramesTest, AnimationsKeepTheirPictureAroundTheNote)
          [](TGIFImage& gif) { GiveOwnColours(*gif.Images().Items(2), 256, 1); }},
     };
     testsupport::TempFolder folder;
-    for (const Case& c : cases) {
+    for (const NoteCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const std::unique_ptr<TGIFImage> gif = MakeAnimation(200, 100, c.Frames, 0);
-        if (c.Change)
-            c.Change(*gif);
-        gif->SaveToFile(folder.Path() + "source.gif");
-        DrawCopyrightNoteIntoFrames(*gif, Note);
-        gif->SaveToFile(folder.Path() + "noted.gif");
+        NotedCase(c, 200, 100, folder.Path());
         ExpectPictureKeptAroundTheNote(folder.Path() + "source.gif", folder.Path() + "noted.gif", folder.Path());
     }
 }
@@ -434,16 +444,11 @@ TEST(GifFramesTest, AClearCoveredBeforeItShowsKeepsTheFrames)
 {
     if (testsupport::RunShellCommand("command -v convert").Status != 0)
         GTEST_SKIP() << "ImageMagick is not installed";
-    struct Case {
-        const char* Name;
-        std::vector<FrameSpec> Frames;
-        std::function<void(TGIFImage&)> Change;
-    };
     const FrameSpec screen{TRect{0, 0, 160, 80}, 1, 5, false};
     const FrameSpec overNote{TRect{0, 0, 60, 20}, 2, 6, false};
     const FrameSpec corner{TRect{120, 50, 150, 75}, 2, 7, false};
     const TRect sign{10, 30, 40, 45};
-    const std::vector<Case> cases = {
+    const std::vector<NoteCase> cases = {
         {"a whole frame next", {screen, overNote, corner, {TRect{0, 0, 160, 80}, 1, 8, false}}, nullptr},
         {"the next frame covers what was cleared", {screen, overNote, corner, {TRect{0, 0, 150, 75}, 1, 8, false}},
          nullptr},
@@ -457,16 +462,11 @@ TEST(GifFramesTest, AClearCoveredBeforeItShowsKeepsTheFrames)
          }},
     };
     testsupport::TempFolder folder;
-    for (const Case& c : cases) {
+    for (const NoteCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const std::unique_ptr<TGIFImage> gif = MakeAnimation(160, 80, c.Frames, 0);
-        if (c.Change)
-            c.Change(*gif);
-        gif->SaveToFile(folder.Path() + "source.gif");
+        const std::unique_ptr<TGIFImage> gif = NotedCase(c, 160, 80, folder.Path());
         TGIFImage source;
         source.LoadFromFile(folder.Path() + "source.gif");
-        DrawCopyrightNoteIntoFrames(*gif, Note);
-        gif->SaveToFile(folder.Path() + "noted.gif");
         ExpectPictureKeptAroundTheNote(folder.Path() + "source.gif", folder.Path() + "noted.gif", folder.Path());
         ExpectFramesGrownInPlace(source, *gif, NoteRectangle());
     }
